@@ -1,0 +1,37 @@
+# The two commands of the README, plus the benchmark. The real build lives in CMake.
+BUILD_DIR      ?= build
+SANITIZE_DIR   ?= build-sanitize
+BENCH_DIR      ?= build-bench
+JOBS           ?= 2
+PACKAGES       := qt6-base-dev fonts-dejavu-core
+BENCH_PACKAGES := libbenchmark-dev
+
+.PHONY: run test bench deps build sanitize-build clean
+
+deps:
+	tools/install-deps.sh $(PACKAGES)
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) -j$(JOBS)
+
+run: build
+	$(BUILD_DIR)/src/brindle-fixer
+
+# The core tests run a second time under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize-build: deps
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_GUI=OFF -DBRINDLE_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR) -j$(JOBS)
+
+test: build sanitize-build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
+
+bench: deps
+	tools/install-deps.sh $(BENCH_PACKAGES)
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBRINDLE_GUI=OFF -DBRINDLE_TESTS=OFF -DBRINDLE_BENCH=ON
+	cmake --build $(BENCH_DIR) -j$(JOBS)
+	$(BENCH_DIR)/bench/repair_copy_bench
+
+clean:
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR)

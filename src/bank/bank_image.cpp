@@ -1,0 +1,30 @@
+#include "bank_image.h"
+
+#include "errors.h"
+#include "posix_file.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace bank {
+
+std::string absolutePath(const std::string &path)
+{
+    std::error_code ignored;
+    const auto absolute = std::filesystem::absolute(path, ignored);
+    return absolute.empty() ? path : absolute.string();
+}
+
+std::size_t readBankImage(const std::string &path, BankImage &image)
+{
+    PosixFile file;
+    if (const int error = PosixFile::openForReading(path, file))
+        throw FileError("Cannot open file \"" + absolutePath(path) + "\". " +
+                        systemErrorReason(error));
+    std::size_t delivered = 0;
+    file.readFully(image, delivered);
+    std::fill(image.begin() + static_cast<std::ptrdiff_t>(delivered), image.end(), 0);
+    return delivered;
+}
+
+} // namespace bank

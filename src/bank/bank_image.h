@@ -1,0 +1,25 @@
+#pragma once
+
+#include "layout.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace bank {
+
+// The first ImageSize bytes of a bank, as one scan pass sees them.
+using BankImage = std::array<std::uint8_t, ImageSize>;
+
+// Reads the bank at `path` from its start into `image` and returns how many bytes arrived.
+// Every image byte past them is set to zero, so a short bank never shows bytes of an earlier,
+// longer one. A read error after a successful open is not reported: the image then holds what
+// arrived. Throws FileError "Cannot open file \"{path}\". {reason}" when the bank cannot be
+// opened, `path` shown in absolute form.
+std::size_t readBankImage(const std::string &path, BankImage &image);
+
+// `path` in absolute form, joined to the current directory when it is relative.
+std::string absolutePath(const std::string &path);
+
+} // namespace bank

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The error list is one text whose lines are separated by CR LF, in a single-byte code page.
+namespace bank {
+
+inline constexpr std::string_view LineBreak = "\r\n";
+
+// A line enters the list as a zero-terminated text: only what stands before its first zero byte.
+std::string_view beforeFirstZero(std::string_view line);
+
+// What adding `line` appends to the list: the line then CR LF when the list is empty or ends
+// with a line break, otherwise CR LF then the line.
+std::string listAppendPiece(bool emptyOrEndsWithBreak, std::string_view line);
+
+void appendListLine(std::string &text, std::string_view line);
+
+} // namespace bank

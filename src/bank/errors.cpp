@@ -1,0 +1,76 @@
+#include "errors.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace bank {
+
+InOutError::InOutError(int code) : FileError(inOutErrorText(code)), m_code(code) {}
+
+std::string inOutErrorText(int code)
+{
+    switch (code) {
+    case 2:
+        return "File not found";
+    case 3:
+        return "Invalid filename";
+    case 4:
+        return "Too many open files";
+    case 5:
+        return "File access denied";
+    case 100:
+        return "Read beyond end of file";
+    case 101:
+        return "Disk full";
+    case 106:
+        return "Invalid numeric input";
+    default:
+        return "I/O error " + std::to_string(code);
+    }
+}
+
+int inOutErrorCode(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return 3;
+    case EMFILE:
+    case ENFILE:
+        return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: // a folder in the way is refused as "access denied", as on the reference system
+    case NotRegularFile:
+    case SameAsBank:
+        return 5;
+    case ENOSPC:
+    case EDQUOT:
+        return 101;
+    default:
+        return error;
+    }
+}
+
+std::string systemErrorReason(int error)
+{
+    std::string reason;
+    if (error == NotRegularFile)
+        reason = "Not a regular file";
+    else if (error == SameAsBank)
+        reason = "The file is the bank itself";
+    else
+        reason = std::strerror(error);
+    while (!reason.empty()) {
+        const auto last = static_cast<unsigned char>(reason.back());
+        if (last > ' ' && last != '.')
+            break;
+        reason.pop_back();
+    }
+    return reason;
+}
+
+} // namespace bank

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// The one exception type of the core. Its text is exactly what the user is shown; the window
+// program adds the closing full stop in its error box.
+namespace bank {
+
+class FileError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A failure of the repair copy's byte-record file operations. It carries the numeric code of
+// the reference program's input/output errors; the text follows from the code.
+class InOutError : public FileError
+{
+public:
+    explicit InOutError(int code);
+    int code() const noexcept { return m_code; }
+
+private:
+    int m_code;
+};
+
+// Stands for "this is not a plain file" (a folder, FIFO, socket or device) where an errno would go.
+inline constexpr int NotRegularFile = -1;
+// Stands for "this would overwrite the bank itself".
+inline constexpr int SameAsBank = -2;
+
+// The text of an input/output error code: "File not found", ..., "I/O error {code}".
+std::string inOutErrorText(int code);
+
+// Maps a Linux errno (or one of the values above) onto the input/output error codes:
+// ENOENT 2, ENOTDIR/ENAMETOOLONG 3, EMFILE/ENFILE 4, EACCES/EPERM/EROFS/EISDIR and refused
+// non-files 5, ENOSPC/EDQUOT 101; any other errno keeps its own number.
+int inOutErrorCode(int error);
+
+// The system's description of an error, without trailing blanks, control characters and full stops.
+std::string systemErrorReason(int error);
+
+} // namespace bank

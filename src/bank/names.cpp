@@ -1,0 +1,47 @@
+#include "names.h"
+
+namespace bank {
+
+std::string_view fileNamePart(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string folderPart(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return {};
+    if (slash == 0)
+        return "/";
+    return std::string(path.substr(0, slash));
+}
+
+std::string_view baseName(std::string_view fileName)
+{
+    const auto dot = fileName.rfind('.');
+    return dot == std::string_view::npos ? fileName : fileName.substr(0, dot);
+}
+
+std::string repairedFileName(std::string_view bankPath)
+{
+    return "corr-" + std::string(fileNamePart(bankPath));
+}
+
+std::string errorListFileName(std::string_view bankPath)
+{
+    return "err-" + std::string(baseName(fileNamePart(bankPath))) + ".txt";
+}
+
+std::string besideBank(std::string_view bankPath, std::string_view fileName)
+{
+    std::string folder = folderPart(bankPath);
+    if (folder.empty())
+        return std::string(fileName);
+    if (folder.back() != '/')
+        folder += '/';
+    return folder + std::string(fileName);
+}
+
+} // namespace bank

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Names derived from the bank's path. Paths are byte strings as the file system holds them.
+namespace bank {
+
+// Everything after the last '/': "/banks/my.old.d10" -> "my.old.d10".
+std::string_view fileNamePart(std::string_view path);
+
+// The folder part, without the trailing '/': "/banks/a.d10" -> "/banks"; "" for a bare name,
+// "/" for a file in the root folder.
+std::string folderPart(std::string_view path);
+
+// The file name without its extension (the last '.' and what follows): "my.old.d10" -> "my.old",
+// "BANK" -> "BANK", ".d10" -> "".
+std::string_view baseName(std::string_view fileName);
+
+// "corr-{name}" and "err-{base}.txt".
+std::string repairedFileName(std::string_view bankPath);
+std::string errorListFileName(std::string_view bankPath);
+
+// `fileName` placed beside the bank, in the bank's folder.
+std::string besideBank(std::string_view bankPath, std::string_view fileName);
+
+} // namespace bank

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+// Plain POSIX file access. Each operation reports an errno value (0 for success) instead of
+// throwing, so that the callers can turn it into the text their command shows.
+namespace bank {
+
+class PosixFile
+{
+public:
+    PosixFile() = default;
+    explicit PosixFile(int descriptor) : m_descriptor(descriptor) {}
+    PosixFile(PosixFile &&other) noexcept;
+    PosixFile &operator=(PosixFile &&other) noexcept;
+    PosixFile(const PosixFile &) = delete;
+    PosixFile &operator=(const PosixFile &) = delete;
+    ~PosixFile();
+
+    bool isOpen() const noexcept { return m_descriptor >= 0; }
+
+    // Reads until `buffer` is full or the file ends; `bytesRead` is what arrived before an error.
+    int readFully(std::span<unsigned char> buffer, std::size_t &bytesRead) noexcept;
+    // Writes all of `bytes`; a write that stores nothing more is reported as ENOSPC.
+    int writeAll(std::span<const unsigned char> bytes) noexcept;
+    int close() noexcept;
+
+    // Opens an existing plain file for reading. A folder, FIFO, socket or device is refused
+    // (without ever blocking on it), since reading one would hang or never end.
+    static int openForReading(const std::string &path, PosixFile &file) noexcept;
+
+    // Creates `path` or empties it, for writing. When `path` turns out to be the same file as
+    // `protectedPath` (through a link), it is refused with SameAsBank and left untouched.
+    static int createForWriting(const std::string &path, const std::string &protectedPath,
+                                PosixFile &file) noexcept;
+
+private:
+    int m_descriptor = -1;
+};
+
+} // namespace bank

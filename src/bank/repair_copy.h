@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace bank {
+
+// Copies a bank without its error bytes, writing zero fillers so that every 256-byte block of
+// the copy stays where it was in the bank. Fed with the bank in buffers of any size, it appends
+// the copy's bytes to `out`; `finish` settles what the end of the bank leaves pending.
+//
+// Within a block a dropped byte is made up near the block's end: one drop by a filler after
+// block byte 254, two after block byte 253, three after block byte 252, and whatever is still
+// pending after block byte 255. So no block ever carries a shortfall into the next one.
+class RepairCopy
+{
+public:
+    void feed(std::span<const std::uint8_t> in, std::vector<std::uint8_t> &out);
+    void finish(std::vector<std::uint8_t> &out);
+
+    std::int64_t bytesRead() const noexcept { return BytePos; }
+    std::int64_t bytesDropped() const noexcept { return m_dropped; }
+
+private:
+    void handleByte(std::uint8_t CurrentByte, std::vector<std::uint8_t> &out);
+    void writeFillers(int count, std::vector<std::uint8_t> &out);
+
+    std::int64_t BytePos = 0; // bytes read so far; the byte just read is at offset BytePos - 1
+    int DropCount = 0;        // error bytes dropped since the last fillers
+    std::int64_t m_dropped = 0;
+};
+
+// The whole repair of an in-memory bank.
+std::vector<std::uint8_t> repairBytes(std::span<const std::uint8_t> bank);
+
+// Reads the bank at `bankPath` and writes its repaired copy to `outputPath`, replacing a file
+// of that name. Throws InOutError with the code of the failed operation; files are closed on
+// every path, and a copy cut short by a failure stays on disk as far as it was written.
+void writeRepairedCopy(const std::string &bankPath, const std::string &outputPath);
+
+} // namespace bank

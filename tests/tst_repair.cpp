@@ -1,0 +1,277 @@
+#include "support/BankFiles.h"
+
+#include <bank/errors.h>
+#include <bank/repair_copy.h>
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <set>
+
+using fixtures::Bytes;
+
+namespace {
+
+constexpr std::size_t Block = bank::SlotSize;
+
+// What a repaired block must look like: the block's bytes without its error bytes, in order,
+// with zero fillers standing at `fillers` (places in the output block).
+Bytes expectedBlock(const Bytes &block, const std::set<int> &fillers)
+{
+    Bytes kept;
+    for (auto byte : block)
+        if (byte != bank::ErrorByte)
+            kept.push_back(byte);
+    Bytes out;
+    auto next = kept.begin();
+    for (int place = 0; place < static_cast<int>(block.size()); ++place)
+        out.push_back(fillers.count(place) ? std::uint8_t{0} : *next++);
+    return out;
+}
+
+Bytes slice(const Bytes &bytes, std::size_t from, std::size_t length)
+{
+    const std::size_t end = std::min(bytes.size(), from + length);
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+} // namespace
+
+class TestRepair : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void oneBlock_data();
+    void oneBlock();
+    void workedExamplesInFileOffsets();
+    void endOfBankSettlesWhatIsPending();
+    void blocksStayInPlaceOnGeneratedBanks();
+
+    void copiesFileThroughSeveralBuffers();
+    void copyFailures_data();
+    void copyFailures();
+    void neverOverwritesTheBank();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestRepair::oneBlock_data()
+{
+    QTest::addColumn<QList<int>>("errorsAt"); // block bytes of block 2 of a three-block bank
+    QTest::addColumn<QList<int>>("fillersAt");
+
+    QTest::newRow("none") << QList<int>{} << QList<int>{};
+    QTest::newRow("one at 10") << QList<int>{10} << QList<int>{254};
+    QTest::newRow("one at 0") << QList<int>{0} << QList<int>{254};
+    QTest::newRow("one at 253") << QList<int>{253} << QList<int>{254};
+    QTest::newRow("one at 254, replaced in place") << QList<int>{254} << QList<int>{254};
+    QTest::newRow("one at 255, replaced in place") << QList<int>{255} << QList<int>{255};
+    QTest::newRow("two at or below 253") << QList<int>{10, 100} << QList<int>{252, 253};
+    QTest::newRow("two at 252 and 253") << QList<int>{252, 253} << QList<int>{252, 253};
+    QTest::newRow("two, the second at 254: settled at the block's end")
+        << QList<int>{10, 254} << QList<int>{254, 255};
+    QTest::newRow("two, the second at 255") << QList<int>{10, 255} << QList<int>{254, 255};
+    QTest::newRow("two at 254 and 255") << QList<int>{254, 255} << QList<int>{254, 255};
+    QTest::newRow("three at or below 252") << QList<int>{10, 20, 30} << QList<int>{250, 251, 252};
+    QTest::newRow("three, the third at 253: settled at the block's end")
+        << QList<int>{10, 20, 253} << QList<int>{253, 254, 255};
+    QTest::newRow("three, the third at 254") << QList<int>{10, 20, 254} << QList<int>{252, 253, 254};
+    QTest::newRow("three, the third at 255") << QList<int>{10, 20, 255} << QList<int>{252, 253, 255};
+    QTest::newRow("three: one early, then 254 and 255")
+        << QList<int>{10, 254, 255} << QList<int>{253, 254, 255};
+    QTest::newRow("four: settled at the block's end")
+        << QList<int>{10, 20, 30, 40} << QList<int>{252, 253, 254, 255};
+    QTest::newRow("a whole block of error bytes") << [] {
+        QList<int> all;
+        for (int place = 0; place < 256; ++place)
+            all << place;
+        return all;
+    }() << [] {
+        QList<int> all;
+        for (int place = 0; place < 256; ++place)
+            all << place;
+        return all;
+    }();
+}
+
+void TestRepair::oneBlock()
+{
+    QFETCH(QList<int>, errorsAt);
+    QFETCH(QList<int>, fillersAt);
+
+    Bytes bank = fixtures::cleanBank(3 * Block);
+    for (int place : errorsAt)
+        bank[Block + place] = bank::ErrorByte;
+    const Bytes repaired = bank::repairBytes(bank);
+
+    QCOMPARE(repaired.size(), bank.size());
+    QCOMPARE(slice(repaired, 0, Block), slice(bank, 0, Block));
+    QCOMPARE(slice(repaired, Block, Block),
+             expectedBlock(slice(bank, Block, Block), std::set<int>(fillersAt.begin(), fillersAt.end())));
+    QCOMPARE(slice(repaired, 2 * Block, Block), slice(bank, 2 * Block, Block));
+}
+
+void TestRepair::workedExamplesInFileOffsets()
+{
+    const Bytes bank = fixtures::cleanBank(4 * Block);
+
+    // One error byte at offset 266: 267..510 move down one, a filler at 510, 511 on unchanged.
+    Bytes one = bank::repairBytes(fixtures::withErrorsAt(bank, {266}));
+    QCOMPARE(slice(one, 0, 266), slice(bank, 0, 266));
+    QCOMPARE(slice(one, 266, 244), slice(bank, 267, 244));
+    QCOMPARE(one[510], 0);
+    QCOMPARE(slice(one, 511, bank.size()), slice(bank, 511, bank.size()));
+
+    // Error bytes at 266 and 510: both are made up at the end of their own block.
+    Bytes two = bank::repairBytes(fixtures::withErrorsAt(bank, {266, 510}));
+    QCOMPARE(slice(two, 266, 243), slice(bank, 267, 243));
+    QCOMPARE(two[509], bank[511]);
+    QCOMPARE(two[510], 0);
+    QCOMPARE(two[511], 0);
+    QCOMPARE(slice(two, 512, bank.size()), slice(bank, 512, bank.size()));
+
+    // Four error bytes early in a block: four fillers close the block, the next one is whole.
+    Bytes four = bank::repairBytes(fixtures::withErrorsAt(bank, {266, 276, 286, 296}));
+    QCOMPARE(four.size(), bank.size());
+    QCOMPARE(slice(four, 508, 4), Bytes(4, 0));
+    QCOMPARE(slice(four, 512, bank.size()), slice(bank, 512, bank.size()));
+}
+
+void TestRepair::endOfBankSettlesWhatIsPending()
+{
+    // A last block of a single error byte, and a short last block with two error bytes.
+    const Bytes single = fixtures::withErrorsAt(fixtures::cleanBank(Block + 1), {Block});
+    Bytes expected = single;
+    expected[Block] = 0;
+    QCOMPARE(bank::repairBytes(single), expected);
+
+    const Bytes shortEnd = fixtures::withErrorsAt(fixtures::cleanBank(Block + 40), {Block + 3, Block + 30});
+    const Bytes repaired = bank::repairBytes(shortEnd);
+    QCOMPARE(repaired.size(), shortEnd.size());
+    QCOMPARE(slice(repaired, Block, 40), expectedBlock(slice(shortEnd, Block, 40), {38, 39}));
+
+    QCOMPARE(bank::repairBytes(Bytes{}), Bytes{});
+}
+
+// Over many generated banks: the copy keeps the bank's length, every block of the copy comes
+// from the same block of the bank alone, and feeding the bank in pieces changes nothing.
+void TestRepair::blocksStayInPlaceOnGeneratedBanks()
+{
+    QRandomGenerator random(20261215);
+    for (int round = 0; round < 400; ++round) {
+        const std::size_t size = random.bounded(6 * 256 + 1u);
+        Bytes bank = fixtures::cleanBank(size);
+        const int density = random.bounded(5); // none, sparse, ..., error bytes everywhere
+        for (auto &byte : bank)
+            if (density && random.bounded(40 / density + 1) == 0)
+                byte = bank::ErrorByte;
+        // Clusters of up to five error bytes that end a block or the bank, where fillers go.
+        for (std::size_t end = Block; end <= size + Block - 1; end += Block) {
+            const std::size_t clusterEnd = std::min(end, size);
+            if (random.bounded(3) != 0)
+                continue;
+            const std::size_t length = std::min<std::size_t>(clusterEnd, 1 + random.bounded(5));
+            for (std::size_t offset = clusterEnd - length; offset < clusterEnd; ++offset)
+                bank[offset] = bank::ErrorByte;
+        }
+
+        const Bytes repaired = bank::repairBytes(bank);
+        QCOMPARE(repaired.size(), bank.size());
+        for (std::size_t start = 0; start < size; start += Block) {
+            const Bytes block = slice(bank, start, Block);
+            const Bytes alone = bank::repairBytes(block);
+            QCOMPARE(slice(repaired, start, Block), alone);
+            QVERIFY(std::find(alone.begin(), alone.end(), bank::ErrorByte) == alone.end());
+        }
+
+        bank::RepairCopy pieces;
+        Bytes fed;
+        for (std::size_t start = 0; start < size;) {
+            const std::size_t length = std::min<std::size_t>(size - start, 1 + random.bounded(300u));
+            pieces.feed(std::span(bank).subspan(start, length), fed);
+            start += length;
+        }
+        pieces.finish(fed);
+        QCOMPARE(fed, repaired);
+    }
+}
+
+void TestRepair::copiesFileThroughSeveralBuffers()
+{
+    // Over 2 MiB, so the file passes through several read buffers with errors on their seams.
+    Bytes bank = fixtures::cleanBank(3 * 1024 * 1024 + 77);
+    for (std::size_t offset = 5; offset < bank.size(); offset += 4093)
+        bank[offset] = bank::ErrorByte;
+    for (std::size_t seam : {std::size_t{1} << 20, std::size_t{2} << 20})
+        bank[seam - 1] = bank[seam] = bank::ErrorByte;
+    const QString path = m_dir.filePath(QStringLiteral("big.d10"));
+    const QString output = m_dir.filePath(QStringLiteral("corr-big.d10"));
+    fixtures::writeFile(path, bank);
+    fixtures::writeFile(output, Bytes(5 * 1024 * 1024, 7)); // an older, longer copy
+
+    bank::writeRepairedCopy(fixtures::native(path), fixtures::native(output));
+    QCOMPARE(fixtures::readFile(output), fixtures::asByteArray(bank::repairBytes(bank)));
+    QCOMPARE(fixtures::readFile(path), fixtures::asByteArray(bank));
+}
+
+void TestRepair::copyFailures_data()
+{
+    QTest::addColumn<QString>("bankName");
+    QTest::addColumn<QString>("outputName");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("bank missing") << "missing.d10" << "corr-missing.d10" << 2 << "File not found";
+    QTest::newRow("bank's folder missing") << "nowhere/b.d10" << "corr-b.d10" << 2
+                                           << "File not found";
+    QTest::newRow("a file where a folder should be") << "bank.d10/x.d10" << "corr-x.d10" << 3
+                                                     << "Invalid filename";
+    QTest::newRow("a folder in the output's way") << "bank.d10" << "taken" << 5
+                                                  << "File access denied";
+    QTest::newRow("disk full") << "bank.d10" << "/dev/full" << 101 << "Disk full";
+}
+
+void TestRepair::copyFailures()
+{
+    QFETCH(QString, bankName);
+    QFETCH(QString, outputName);
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    fixtures::writeFile(m_dir.filePath(QStringLiteral("bank.d10")),
+                        fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+    QDir(m_dir.path()).mkdir(QStringLiteral("taken"));
+    const QString output = outputName.startsWith(QLatin1Char('/')) ? outputName
+                                                                   : m_dir.filePath(outputName);
+    try {
+        bank::writeRepairedCopy(fixtures::native(m_dir.filePath(bankName)), fixtures::native(output));
+        QFAIL("the copy did not fail");
+    } catch (const bank::InOutError &failure) {
+        QCOMPARE(failure.code(), code);
+        QCOMPARE(QString::fromUtf8(failure.what()), text);
+    }
+    if (code == 2)
+        QVERIFY(!QFile::exists(output));
+}
+
+void TestRepair::neverOverwritesTheBank()
+{
+    const QString path = m_dir.filePath(QStringLiteral("linked.d10"));
+    const Bytes bank = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
+    fixtures::writeFile(path, bank);
+    const QString output = m_dir.filePath(QStringLiteral("corr-linked.d10"));
+    QVERIFY(QFile::link(path, output));
+    try {
+        bank::writeRepairedCopy(fixtures::native(path), fixtures::native(output));
+        QFAIL("the copy wrote over the bank");
+    } catch (const bank::InOutError &failure) {
+        QCOMPARE(failure.code(), 5);
+    }
+    QCOMPARE(fixtures::readFile(path), fixtures::asByteArray(bank));
+}
+
+QTEST_GUILESS_MAIN(TestRepair)
+#include "tst_repair.moc"
