@@ -1,0 +1,76 @@
+#include "CodePage.h"
+
+#include <QFile>
+#include <QHash>
+#include <QStringDecoder>
+
+#include <array>
+
+namespace platform {
+
+namespace {
+
+// Qt's converter (backed by ICU) decodes all 256 bytes of windows-1252, including the five
+// bytes the code page leaves undefined, which come back as the C1 control of the same number.
+// The encoding table is the decoding table read backwards, so the round trip holds by design.
+struct CodePageTables
+{
+    std::array<QChar, 256> decode{};
+    QHash<char16_t, char> encode;
+
+    CodePageTables()
+    {
+        QStringDecoder decoder("windows-1252");
+        for (int byte = 0; byte < 256; ++byte) {
+            const char raw = static_cast<char>(byte);
+            const QString decoded = decoder.isValid() ? decoder.decode(QByteArrayView(&raw, 1))
+                                                      : QString();
+            decode[byte] = decoded.size() == 1 ? decoded.front() : QChar(byte);
+            encode.insert(decode[byte].unicode(), raw);
+        }
+    }
+};
+
+const CodePageTables &tables()
+{
+    static const CodePageTables instance;
+    return instance;
+}
+
+} // namespace
+
+QString fromCodePage(std::string_view bytes)
+{
+    const auto &decode = tables().decode;
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    for (std::size_t index = 0; index < bytes.size(); ++index)
+        text[static_cast<qsizetype>(index)] = decode[static_cast<unsigned char>(bytes[index])];
+    return text;
+}
+
+std::string toCodePage(const QString &text)
+{
+    const auto &encode = tables().encode;
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.size()));
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        const QChar character = text[index];
+        if (character.isHighSurrogate() && index + 1 < text.size() &&
+            text[index + 1].isLowSurrogate())
+            ++index; // one character outside the code page, one '?'
+        bytes += encode.value(character.unicode(), '?');
+    }
+    return bytes;
+}
+
+std::string toNativePath(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString fromNativePath(std::string_view path)
+{
+    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+} // namespace platform

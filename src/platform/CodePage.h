@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+// Bank names and the saved error list are single-byte text in the Western Windows code page
+// (windows-1252), as the banks were written. Every byte 0..255 decodes to one character and
+// encodes back to the same byte.
+namespace platform {
+
+QString fromCodePage(std::string_view bytes);
+
+// Characters the code page cannot hold become '?'.
+std::string toCodePage(const QString &text);
+
+// Paths as the file system spells them (bytes) and as the windows show them.
+std::string toNativePath(const QString &path);
+QString fromNativePath(std::string_view path);
+
+} // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The error list: an editable text box whose whole text is one code-page string with CR LF
+// between lines. On screen a CR LF pair is a line break; a lone CR or LF byte (possible inside
+// a sound name) is shown as its control picture so that it survives the trip back to bytes.
+class ErrorListBox : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit ErrorListBox(QWidget *parent = nullptr);
+
+    // Adds a line of code-page bytes; only the bytes before the first zero byte go in.
+    void appendLine(std::string_view bytes);
+    // Adds a line of text (a bank's file name can hold any character).
+    void appendLine(const QString &line);
+    void clearList();
+
+    // The whole text as code-page bytes, CR LF between lines, exactly as the box holds it.
+    std::string text() const;
+
+    static QString toDisplay(std::string_view bytes);
+    static std::string fromDisplay(const QString &display);
+};
+
+} // namespace platform

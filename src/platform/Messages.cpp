@@ -1,0 +1,109 @@
+#include "Messages.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace platform {
+
+namespace {
+
+MessagePresenter *currentPresenter = nullptr;
+
+QtMessagePresenter &realPresenter()
+{
+    static QtMessagePresenter presenter;
+    return presenter;
+}
+
+MessagePresenter &presenter()
+{
+    return currentPresenter ? *currentPresenter : realPresenter();
+}
+
+QString withLineBreaks(const QString &text)
+{
+    QString shown = text;
+    return shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+}
+
+QRect screenArea()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+void centreOnScreen(QWidget &window)
+{
+    window.adjustSize();
+    const QRect area = screenArea();
+    window.move(area.x() + std::max(0, (area.width() - window.width()) / 2),
+                area.y() + std::max(0, (area.height() - window.height()) / 2));
+}
+
+} // namespace
+
+MessagePresenter *setMessagePresenter(MessagePresenter *presenter)
+{
+    return std::exchange(currentPresenter, presenter);
+}
+
+void showInformation(const QString &text)
+{
+    presenter().information(text);
+}
+
+void showErrorBox(const QString &failureText)
+{
+    presenter().error(errorBoxText(failureText));
+}
+
+QString errorBoxText(const QString &failureText)
+{
+    if (!failureText.isEmpty() && failureText.back().unicode() > u'.')
+        return failureText + QLatin1Char('.');
+    return failureText;
+}
+
+void QtMessagePresenter::information(const QString &text)
+{
+    QDialog box(QApplication::activeWindow());
+    box.setWindowTitle(QString::fromLatin1(ApplicationTitle));
+    box.setObjectName(QStringLiteral("InformationMessage"));
+
+    auto *message = new QLabel(withLineBreaks(text), &box);
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    message->setMaximumWidth(screenArea().width() / 2);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto *buttons = new QDialogButtonBox(&box);
+    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true); // Enter presses it, and Esc closes the box like it
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    buttons->setCenterButtons(true);
+
+    auto *layout = new QVBoxLayout(&box);
+    layout->addWidget(message);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    centreOnScreen(box);
+    box.exec();
+}
+
+void QtMessagePresenter::error(const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle), text,
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    centreOnScreen(box);
+    box.exec();
+}
+
+} // namespace platform

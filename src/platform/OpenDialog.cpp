@@ -1,0 +1,84 @@
+#include "OpenDialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace platform {
+
+namespace {
+
+FileChooser *currentChooser = nullptr;
+
+FileChooser &chooser()
+{
+    static QtFileChooser real;
+    return currentChooser ? *currentChooser : real;
+}
+
+// Letter case only matters for the 'd' of ".d10"; list both spellings so that BANK.D10 shows.
+QString nameFilter(const ChooserRequest &request)
+{
+    QString patterns = request.filterPattern;
+    const QString upper = request.filterPattern.toUpper();
+    if (upper != patterns)
+        patterns += QLatin1Char(' ') + upper;
+    return QStringLiteral("%1 (%2)").arg(request.filterLabel, patterns);
+}
+
+// Centred across the monitor of the active window, a third of the free height above it.
+void placeChooser(QWidget &dialog, const QWidget *parent)
+{
+    const QWidget *anchor = parent ? parent->window() : nullptr;
+    const QScreen *screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = dialog.sizeHint().expandedTo(QSize(560, 380));
+    dialog.resize(size);
+    dialog.move(area.x() + std::max(0, (area.width() - size.width()) / 2),
+                area.y() + std::max(0, (area.height() - size.height()) / 3));
+}
+
+} // namespace
+
+FileChooser *setFileChooser(FileChooser *newChooser)
+{
+    return std::exchange(currentChooser, newChooser);
+}
+
+std::optional<QString> QtFileChooser::choose(const ChooserRequest &request)
+{
+    QFileDialog dialog(request.parent);
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // AnyFile: a typed name is taken even when no such file exists (the repair then says so).
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(nameFilter(request));
+    dialog.setDirectory(request.initialDir);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    placeChooser(dialog, request.parent);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+}
+
+bool OpenDialog::Execute(QWidget *parent)
+{
+    const qsizetype bar = Filter.indexOf(QLatin1Char('|'));
+    const ChooserRequest request{Filter.left(bar), Filter.mid(bar + 1), InitialDir, FileName,
+                                 parent};
+    const std::optional<QString> chosen = chooser().choose(request);
+    if (!chosen || chosen->isEmpty() || chosen->size() > MaxPathLength)
+        return false;
+    FileName = *chosen;
+    QDir::setCurrent(QFileInfo(FileName).absolutePath());
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace platform {
+
+// What the file chooser is asked to show.
+struct ChooserRequest
+{
+    QString filterLabel;   // "Brindle bank files"
+    QString filterPattern; // "*.d10"
+    QString initialDir;
+    QString fileName;      // preset in the name field
+    QWidget *parent = nullptr;
+};
+
+// Runs the file chooser and returns the chosen full path, or nothing on a cancel.
+class FileChooser
+{
+public:
+    virtual ~FileChooser() = default;
+    virtual std::optional<QString> choose(const ChooserRequest &request) = 0;
+};
+
+// The chooser in use; a null argument brings back the real one. Returns the old one.
+FileChooser *setFileChooser(FileChooser *chooser);
+
+// Qt's own file dialog (the same on every desktop).
+class QtFileChooser : public FileChooser
+{
+public:
+    std::optional<QString> choose(const ChooserRequest &request) override;
+};
+
+// A file-open dialog kept by a window for the whole run: it remembers its last result and
+// presets it at the next opening. A choice moves the current directory to the chosen file's
+// folder, which is where the program later writes its files.
+class OpenDialog
+{
+public:
+    static constexpr qsizetype MaxPathLength = 259;
+
+    QString Filter;     // "label|pattern"
+    QString InitialDir;
+    QString FileName;   // the last chosen full path
+
+    // True when a file was chosen. A path longer than MaxPathLength counts as a cancel.
+    bool Execute(QWidget *parent = nullptr);
+};
+
+} // namespace platform

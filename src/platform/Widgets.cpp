@@ -1,0 +1,108 @@
+#include "Widgets.h"
+
+#include "Messages.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QScreen>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace platform {
+
+QSize clientSizeFor(int outerWidth, int outerHeight)
+{
+    return {outerWidth - 2 * FrameWidth, outerHeight - CaptionHeight - FrameWidth};
+}
+
+void centreWindow(QWidget &window, int outerWidth, int outerHeight)
+{
+    window.resize(clientSizeFor(outerWidth, outerHeight));
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    window.move(area.x() + std::max(0, (area.width() - outerWidth) / 2),
+                area.y() + std::max(0, (area.height() - outerHeight) / 2));
+}
+
+namespace {
+
+QFont fontOf(const QStringList &families, int pointSize, QFont::Weight weight)
+{
+    QFont font;
+    font.setFamilies(families);
+    font.setPointSize(pointSize);
+    font.setWeight(weight);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+} // namespace
+
+QFont windowFont()
+{
+    return fontOf({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                   QStringLiteral("DejaVu Sans")},
+                  8, QFont::Normal);
+}
+
+QFont arialBlack12()
+{
+    // Arial Black has one weight, and it is black; the stand-in is drawn as heavy.
+    return fontOf({QStringLiteral("Arial Black"), QStringLiteral("DejaVu Sans")}, 12, QFont::Black);
+}
+
+QFont sansSerifBold12()
+{
+    return fontOf({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                   QStringLiteral("DejaVu Sans")},
+                  12, QFont::Bold);
+}
+
+void setTextColour(QWidget &widget, const QColor &colour)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget.setPalette(palette);
+}
+
+void setLabelText(QLabel &label, const QString &text)
+{
+    label.setText(text);
+    label.adjustSize();
+}
+
+void WrappingButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+
+    const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                   QPalette::ButtonText));
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, caption);
+}
+
+void configureApplication(QApplication &application)
+{
+    // The application name, not a display name: Qt would append a display name to every caption.
+    QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+    QApplication::setApplicationVersion(QStringLiteral(BRINDLE_VERSION));
+    QApplication::setOrganizationName(QStringLiteral("Brindle"));
+    QApplication::setDesktopFileName(QStringLiteral("brindle-fixer"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
+    // The start window is the principal window: closing it, and only that, ends the program.
+    application.setQuitOnLastWindowClosed(false);
+    application.setFont(windowFont());
+}
+
+} // namespace platform

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPushButton>
+#include <QSize>
+
+class QApplication;
+class QLabel;
+class QWidget;
+
+// Small pieces shared by the two windows: fonts, sizes, the wrapping button.
+namespace platform {
+
+// Window sizes in the layouts are outer sizes, frame and caption included. Qt sizes the client
+// area, so a standard frame is taken off: 8 pixels left, right and bottom and a 31-pixel caption.
+inline constexpr int FrameWidth = 8;
+inline constexpr int CaptionHeight = 31;
+QSize clientSizeFor(int outerWidth, int outerHeight);
+
+// Places a new top-level window of the given outer size in the middle of the screen.
+void centreWindow(QWidget &window, int outerWidth, int outerHeight);
+
+// The window font, and the 12-point fonts some controls have of their own. The classic faces
+// are asked for first; where they are not installed, DejaVu Sans stands in.
+QFont windowFont();
+QFont arialBlack12();
+QFont sansSerifBold12();
+
+void setTextColour(QWidget &widget, const QColor &colour);
+
+// Labels size themselves to their text.
+void setLabelText(QLabel &label, const QString &text);
+
+// A push button whose caption breaks into several centred lines when it is too wide.
+class WrappingButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// Title, version and icon of the program; only the start window's close ends it.
+void configureApplication(QApplication &application);
+
+} // namespace platform
