@@ -9,10 +9,11 @@ std::string_view beforeFirstZero(std::string_view line)
 
 std::string listAppendPiece(bool emptyOrEndsWithBreak, std::string_view line)
 {
-    const std::string_view kept = beforeFirstZero(line);
-    if (emptyOrEndsWithBreak)
-        return std::string(kept) + std::string(LineBreak);
-    return std::string(LineBreak) + std::string(kept);
+    // The whole piece is cut at the zero byte, so a cut line also loses its trailing CR LF.
+    const std::string piece = emptyOrEndsWithBreak
+                                  ? std::string(line) + std::string(LineBreak)
+                                  : std::string(LineBreak) + std::string(line);
+    return std::string(beforeFirstZero(piece));
 }
 
 void appendListLine(std::string &text, std::string_view line)

@@ -12,7 +12,8 @@ inline constexpr std::string_view LineBreak = "\r\n";
 std::string_view beforeFirstZero(std::string_view line);
 
 // What adding `line` appends to the list: the line then CR LF when the list is empty or ends
-// with a line break, otherwise CR LF then the line.
+// with a line break, otherwise CR LF then the line; in both cases only up to the first zero
+// byte, so a line cut short by a zero byte goes in without its CR LF.
 std::string listAppendPiece(bool emptyOrEndsWithBreak, std::string_view line);
 
 void appendListLine(std::string &text, std::string_view line);

@@ -72,19 +72,29 @@ std::string ErrorListBox::fromDisplay(const QString &display)
     return bytes;
 }
 
+bool ErrorListBox::emptyOrEndsWithBreak() const
+{
+    // An empty list has one empty block, and so has a list that ends with a line break.
+    return document()->lastBlock().text().isEmpty();
+}
+
 void ErrorListBox::appendLine(std::string_view bytes)
 {
-    appendLine(toDisplay(bank::beforeFirstZero(bytes)));
+    insertAtEnd(toDisplay(bank::listAppendPiece(emptyOrEndsWithBreak(), bytes)));
 }
 
 void ErrorListBox::appendLine(const QString &line)
 {
-    // An empty list has one empty block, and so has a list that ends with a line break.
-    const bool emptyOrEndsWithBreak = document()->lastBlock().text().isEmpty();
-    const QString kept = line.left(line.indexOf(QChar(0)) < 0 ? line.size() : line.indexOf(QChar(0)));
+    const QString piece = emptyOrEndsWithBreak() ? line + QLatin1Char('\n') : QLatin1Char('\n') + line;
+    const qsizetype zero = piece.indexOf(QChar(0));
+    insertAtEnd(zero < 0 ? piece : piece.left(zero));
+}
+
+void ErrorListBox::insertAtEnd(const QString &display)
+{
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(emptyOrEndsWithBreak ? kept + QLatin1Char('\n') : QLatin1Char('\n') + kept);
+    cursor.insertText(display);
 }
 
 void ErrorListBox::clearList()

@@ -28,6 +28,10 @@ public:
 
     static QString toDisplay(std::string_view bytes);
     static std::string fromDisplay(const QString &display);
+
+private:
+    bool emptyOrEndsWithBreak() const;
+    void insertAtEnd(const QString &display);
 };
 
 } // namespace platform

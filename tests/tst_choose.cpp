@@ -1,0 +1,150 @@
+#include "support/BankFiles.h"
+#include "support/Program.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray headerLines(const QByteArray &name)
+{
+    return "Brindle Sound bank \"" + name + "\".\r\nLIST OF SOUNDS with ERRORS:\r\n\r\n";
+}
+
+} // namespace
+
+class TestChoose : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { m_program.reset(); }
+
+    void cancelOnStartWindow();
+    void choiceFromStartWindow();
+    void chooserIsAskedWhatItShouldBe();
+    void chooseOtherBank_data();
+    void chooseOtherBank();
+    void typedNameIsTakenAsTyped();
+    void overlongPathCountsAsCancel();
+
+private:
+    std::unique_ptr<Program> m_program;
+    QTemporaryDir m_first;
+    QTemporaryDir m_second;
+};
+
+void TestChoose::init()
+{
+    m_program = std::make_unique<Program>();
+    fixtures::writeFile(m_first.filePath(QStringLiteral("first.d10")), fixtures::cleanBank());
+    fixtures::writeFile(m_second.filePath(QStringLiteral("Other Bank.D10")), fixtures::cleanBank());
+}
+
+void TestChoose::cancelOnStartWindow()
+{
+    const QString before = QDir::currentPath();
+    m_program->answerChooser(std::nullopt);
+    Form2->BitBtn1->click();
+    QCOMPARE(m_program->requests.size(), 1);
+    QVERIFY(Form2->isVisible());
+    QVERIFY(!Form1->isVisible());
+    QVERIFY(BankPath.isEmpty());
+    QVERIFY(Form1->Memo1->text().empty());
+    QCOMPARE(StartDir, before);
+    QCOMPARE(QDir::currentPath(), before);
+}
+
+void TestChoose::choiceFromStartWindow()
+{
+    const QString path = m_first.filePath(QStringLiteral("first.d10"));
+    m_program->chooseBank(path);
+
+    QCOMPARE(BankPath, path);
+    QCOMPARE(Form1->Label4->text(), QStringLiteral("Bank name:"));
+    QCOMPARE(Form1->Label6->text(), QStringLiteral("first.d10"));
+    QVERIFY(Form1->Label6->width() > 5); // sized to its text
+    QCOMPARE(listBytes(), headerLines("first.d10"));
+    QVERIFY(Form1->Memo1->isHidden());
+    QVERIFY(Form1->isVisible());
+    QVERIFY(!Form2->isVisible());
+    QCOMPARE(QDir::currentPath(), QDir(m_first.path()).canonicalPath());
+    QVERIFY(m_program->errors.isEmpty());
+}
+
+void TestChoose::chooserIsAskedWhatItShouldBe()
+{
+    const QString started = QDir::currentPath();
+    const QString path = m_first.filePath(QStringLiteral("first.d10"));
+    m_program->chooseBank(path);
+    m_program->answerChooser(std::nullopt);
+    Form1->Button1->click();
+
+    QCOMPARE(m_program->requests.size(), 2);
+    const platform::ChooserRequest first = m_program->requests.at(0);
+    QCOMPARE(first.filterLabel, QStringLiteral("Brindle bank files"));
+    QCOMPARE(first.filterPattern, QStringLiteral("*.d10"));
+    QCOMPARE(first.initialDir, started);
+    QVERIFY(first.fileName.isEmpty());
+    const platform::ChooserRequest second = m_program->requests.at(1);
+    QCOMPARE(second.initialDir, QDir(m_first.path()).canonicalPath());
+    QCOMPARE(second.fileName, path); // the last choice stands in the name field
+}
+
+void TestChoose::chooseOtherBank_data()
+{
+    QTest::addColumn<bool>("chooses");
+    QTest::newRow("another bank in another folder") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestChoose::chooseOtherBank()
+{
+    QFETCH(bool, chooses);
+    const QString first = m_first.filePath(QStringLiteral("first.d10"));
+    const QString other = m_second.filePath(QStringLiteral("Other Bank.D10"));
+    m_program->chooseBank(first);
+    Form1->Memo1->appendLine(std::string_view("1)  2. left over"));
+    Form1->Memo1->show();
+    Form1->btnSave->setEnabled(false);
+    ErrorCount = 7;
+
+    m_program->answerChooser(chooses ? std::optional<QString>(other) : std::nullopt);
+    Form1->Button1->click();
+
+    const QString expectedPath = chooses ? other : first;
+    QCOMPARE(BankPath, expectedPath);
+    QCOMPARE(Form1->Label6->text(), QFileInfo(expectedPath).fileName());
+    QCOMPARE(listBytes(), headerLines(QFileInfo(expectedPath).fileName().toLatin1()));
+    QVERIFY(Form1->Memo1->isHidden());
+    QVERIFY(Form1->btnSave->isEnabled());
+    QCOMPARE(ErrorCount, 0); // the count goes with the list it describes
+    QCOMPARE(QDir::currentPath(), QFileInfo(expectedPath).canonicalPath());
+    QVERIFY(Form1->isVisible());
+    QVERIFY(!Form2->isVisible());
+}
+
+void TestChoose::typedNameIsTakenAsTyped()
+{
+    const QString typed = m_first.filePath(QStringLiteral("no such bank"));
+    m_program->chooseBank(typed);
+    QCOMPARE(BankPath, typed);
+    QCOMPARE(Form1->Label6->text(), QStringLiteral("no such bank"));
+    QVERIFY(Form1->isVisible());
+}
+
+void TestChoose::overlongPathCountsAsCancel()
+{
+    const QString longest = QLatin1Char('/') + QString(258, QLatin1Char('a'));
+    m_program->chooseBank(longest + QLatin1Char('b'));
+    QVERIFY(BankPath.isEmpty());
+    QVERIFY(Form2->isVisible());
+
+    m_program->chooseBank(longest);
+    QCOMPARE(BankPath, longest);
+}
+
+QTEST_MAIN(TestChoose)
+#include "tst_choose.moc"

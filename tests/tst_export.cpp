@@ -1,0 +1,204 @@
+#include "support/BankFiles.h"
+#include "support/Program.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using fixtures::Bytes;
+
+class TestExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void nothingToSave();
+    void savesTheListAsItStands_data();
+    void savesTheListAsItStands();
+    void unusualNameBytesComeBackUnchanged();
+    void userTypingIsSaved();
+    void chooseOtherBankKeepsEarlierReport();
+    void failures_data();
+    void failures();
+
+private:
+    void repairBank(const QString &fileName, const Bytes &bytes)
+    {
+        const QString path = m_dir.filePath(fileName);
+        fixtures::writeFile(path, bytes);
+        m_program->chooseBank(path);
+        Form1->btnSave->click();
+        QVERIFY(m_program->errors.isEmpty());
+    }
+
+    std::unique_ptr<Program> m_program;
+    QTemporaryDir m_dir;
+};
+
+void TestExport::init()
+{
+    m_program = std::make_unique<Program>();
+}
+
+void TestExport::cleanup()
+{
+    m_program.reset();
+    const QString stuck = m_dir.filePath(QStringLiteral("err-bank.txt"));
+    if (QFile::exists(stuck))
+        fixtures::makeUnwritable(stuck, false);
+    for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System))
+        QFileInfo(m_dir.filePath(name)).isDir() ? QDir(m_dir.filePath(name)).removeRecursively()
+                                                : QFile::remove(m_dir.filePath(name));
+}
+
+void TestExport::nothingToSave()
+{
+    const QString earlier = m_dir.filePath(QStringLiteral("err-bank.txt"));
+    fixtures::writeFile(earlier, Bytes{'o', 'l', 'd'});
+    const QString path = m_dir.filePath(QStringLiteral("bank.d10"));
+    fixtures::writeFile(path, fixtures::cleanBank());
+    m_program->chooseBank(path);
+
+    Form1->btnFileSave->click(); // before any repair
+    Form1->btnSave->click();     // a clean bank
+    Form1->btnFileSave->click();
+
+    QCOMPARE(m_program->informations,
+             QStringList({"Nothing to save.\r\nFile \"bank.d10\" has no errors.",
+                          "File \"bank.d10\" has no errors.",
+                          "Nothing to save.\r\nFile \"bank.d10\" has no errors."}));
+    QCOMPARE(fixtures::readFile(earlier), QByteArray("old"));
+}
+
+void TestExport::savesTheListAsItStands_data()
+{
+    QTest::addColumn<QString>("bankName");
+    QTest::addColumn<QString>("listName");
+
+    QTest::newRow("ordinary") << "bank.d10" << "err-bank.txt";
+    QTest::newRow("several full stops") << "my.old.d10" << "err-my.old.txt";
+    QTest::newRow("no full stop") << "BANK" << "err-BANK.txt";
+    QTest::newRow("only a leading full stop") << ".d10" << "err-.txt";
+    QTest::newRow("upper-case extension") << "Pads.D10" << "err-Pads.txt";
+}
+
+void TestExport::savesTheListAsItStands()
+{
+    QFETCH(QString, bankName);
+    QFETCH(QString, listName);
+    const QString listPath = m_dir.filePath(listName);
+    fixtures::writeFile(listPath, Bytes(10000, 'x')); // longer than the new list
+    repairBank(bankName, fixtures::withErrorsAt(fixtures::cleanBank(), {300, 301, 5000}));
+    QTemporaryDir elsewhere;
+    QDir::setCurrent(elsewhere.path()); // the list still lands beside the bank
+
+    Form1->btnFileSave->click();
+    Form1->btnFileSave->click(); // as often as the user likes
+
+    const QByteArray expected = "Brindle Sound bank \"" + bankName.toLatin1() +
+                                "\".\r\nLIST OF SOUNDS with ERRORS:\r\n\r\n"
+                                "1)  2. Sound 02  \r\n2)  2. Sound 02  \r\n3) 20. Sound 20  \r\n";
+    QCOMPARE(listBytes(), expected);
+    QCOMPARE(fixtures::readFile(listPath), expected);
+    const QString saved = QStringLiteral("Error list was saved to file \"%1\" .").arg(listName);
+    QCOMPARE(m_program->informations.mid(1), QStringList({saved, saved}));
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
+}
+
+void TestExport::unusualNameBytesComeBackUnchanged()
+{
+    Bytes bank = fixtures::cleanBank();
+    const char western[10] = {'\x80', '\x81', '\x9F', '\xA0', '\xC4', '\xE9', '\xFF', '\x01', '\t', 'z'};
+    const char cut[10] = {'Z', 'e', 'r', 'o', 0, 'c', 'u', 't', ' ', ' '};
+    std::copy_n(western, 10, bank.begin() + 256);
+    std::copy_n(cut, 10, bank.begin() + 512);
+    repairBank(QStringLiteral("bank.d10"), fixtures::withErrorsAt(bank, {300, 600}));
+
+    Form1->btnFileSave->click();
+
+    const QByteArray expected = "Brindle Sound bank \"bank.d10\".\r\nLIST OF SOUNDS with ERRORS:\r\n\r\n"
+                                "1)  2. " + QByteArray(western, 10) + "\r\n2)  3. Zero";
+    QCOMPARE(fixtures::readFile(m_dir.filePath(QStringLiteral("err-bank.txt"))), expected);
+}
+
+void TestExport::userTypingIsSaved()
+{
+    repairBank(QStringLiteral("bank.d10"), fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+    QTextCursor cursor = Form1->Memo1->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.deletePreviousChar(); // the final line break
+    cursor.insertText(QStringLiteral(" checked é"));
+    Form1->Memo1->setTextCursor(cursor);
+
+    Form1->btnFileSave->click();
+
+    QCOMPARE(fixtures::readFile(m_dir.filePath(QStringLiteral("err-bank.txt"))),
+             QByteArray("Brindle Sound bank \"bank.d10\".\r\nLIST OF SOUNDS with ERRORS:\r\n\r\n"
+                        "1)  2. Sound 02   checked \xE9"));
+}
+
+// An earlier full report is never replaced by a list of header lines that reports nothing.
+void TestExport::chooseOtherBankKeepsEarlierReport()
+{
+    repairBank(QStringLiteral("bank.d10"), fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+    Form1->btnFileSave->click();
+    const QString report = m_dir.filePath(QStringLiteral("err-bank.txt"));
+    const QByteArray full = fixtures::readFile(report);
+
+    m_program->answerChooser(std::nullopt);
+    Form1->Button1->click();
+    Form1->btnFileSave->click();
+
+    QCOMPARE(m_program->informations.last(),
+             QStringLiteral("Nothing to save.\r\nFile \"bank.d10\" has no errors."));
+    QCOMPARE(fixtures::readFile(report), full);
+}
+
+void TestExport::failures_data()
+{
+    QTest::addColumn<QString>("inTheWay");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("a read-only file") << "read-only"
+                                      << "Cannot create file \"%1\". %2.";
+    QTest::newRow("a folder") << "folder" << "Cannot create file \"%1\". Is a directory.";
+    QTest::newRow("a full disk") << "full" << "Stream write error.";
+}
+
+void TestExport::failures()
+{
+    QFETCH(QString, inTheWay);
+    QFETCH(QString, shown);
+    repairBank(QStringLiteral("bank.d10"), fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+    const QByteArray list = listBytes();
+    const QString target = m_dir.filePath(QStringLiteral("err-bank.txt"));
+    if (inTheWay == QLatin1String("read-only")) {
+        fixtures::writeFile(target, Bytes{'o', 'l', 'd'});
+        if (!fixtures::makeUnwritable(target))
+            QSKIP("this file system cannot make a file unwritable for root");
+        shown = shown.arg(target, ::geteuid() == 0 ? QStringLiteral("Operation not permitted")
+                                                   : QStringLiteral("Permission denied"));
+    } else if (inTheWay == QLatin1String("folder")) {
+        QDir(m_dir.path()).mkdir(QStringLiteral("err-bank.txt"));
+        shown = shown.arg(target);
+    } else {
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), target));
+    }
+    const int messagesBefore = m_program->informations.size();
+
+    Form1->btnFileSave->click();
+
+    QCOMPARE(m_program->errors, QStringList{shown});
+    QCOMPARE(m_program->informations.size(), messagesBefore);
+    QCOMPARE(listBytes(), list);
+    QCOMPARE(ErrorCount, 1);
+    if (inTheWay == QLatin1String("read-only")) {
+        fixtures::makeUnwritable(target, false);
+        QCOMPARE(fixtures::readFile(target), QByteArray("old"));
+    }
+}
+
+QTEST_MAIN(TestExport)
+#include "tst_export.moc"

@@ -1,0 +1,133 @@
+#include "support/BankFiles.h"
+#include "support/Program.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Runs `handle` on the next modal window once it is up. The handler reads what it needs and
+// closes the window; the test checks the readings after the click that opened it returns.
+void whenModalAppears(std::function<void(QWidget *)> handle)
+{
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, handle] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        handle(modal);
+    });
+    poll->start(20);
+}
+
+QStringList listedNames(QFileDialog *dialog)
+{
+    auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+    QStringList names;
+    for (int row = 0; view && row < view->model()->rowCount(view->rootIndex()); ++row)
+        names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+} // namespace
+
+class TestRealDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void chooseRepairAndReport();
+};
+
+// Through Qt's real file dialog, the program's information message and the error box.
+void TestRealDialogs::chooseRepairAndReport()
+{
+    Program program;
+    platform::setFileChooser(nullptr);
+    platform::setMessagePresenter(nullptr);
+    QTemporaryDir dir;
+    fixtures::writeFile(dir.filePath(QStringLiteral("a.d10")), fixtures::cleanBank());
+    fixtures::writeFile(dir.filePath(QStringLiteral("B.D10")), fixtures::cleanBank());
+    fixtures::writeFile(dir.filePath(QStringLiteral("c.txt")), fixtures::cleanBank());
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    QDir::setCurrent(dir.path());
+
+    QString chooserDirectory;
+    QStringList chooserFilters;
+    QStringList listed;
+    whenModalAppears([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        chooserDirectory = dialog->directory().absolutePath();
+        chooserFilters = dialog->nameFilters();
+        QElapsedTimer waited;
+        waited.start();
+        while (listedNames(dialog).size() < 3 && waited.elapsed() < 5000)
+            QTest::qWait(20);
+        listed = listedNames(dialog);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name->setText(QStringLiteral("B.D10"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    Form2->BitBtn1->click();
+
+    QCOMPARE(chooserDirectory, QDir(dir.path()).canonicalPath());
+    QCOMPARE(chooserFilters, QStringList{"Brindle bank files (*.d10 *.D10)"});
+    QCOMPARE(listed, QStringList({"a.d10", "B.D10", "sub"}));
+    QCOMPARE(QFileInfo(BankPath).fileName(), QStringLiteral("B.D10"));
+    QVERIFY(Form1->isVisible());
+
+    QString title, text;
+    bool okIsDefault = false;
+    whenModalAppears([&](QWidget *modal) {
+        title = modal->windowTitle();
+        const auto labels = modal->findChildren<QLabel *>();
+        text = labels.isEmpty() ? QString() : labels.first()->text();
+        const auto buttons = modal->findChildren<QPushButton *>();
+        okIsDefault = buttons.size() == 1 && buttons.first()->isDefault() &&
+                      buttons.first()->text() == QLatin1String("OK");
+        QTest::keyClick(modal, Qt::Key_Escape); // Esc answers it like OK
+    });
+    Form1->btnSave->click();
+    QCOMPARE(title, QStringLiteral("Brindle Fixer"));
+    QCOMPARE(text, QStringLiteral("File \"B.D10\" has no errors."));
+    QVERIFY(okIsDefault);
+    QVERIFY(!Form1->btnSave->isEnabled());
+
+    QFile::remove(BankPath);
+    Form1->btnSave->setEnabled(true);
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    whenModalAppears([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (box) {
+            icon = box->icon();
+            title = box->windowTitle();
+            text = box->text();
+        }
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    Form1->btnSave->click();
+    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(title, QStringLiteral("Brindle Fixer"));
+    QCOMPARE(text, QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+                       .arg(QDir(dir.path()).canonicalPath() + QStringLiteral("/B.D10")));
+    QVERIFY(Form1->btnSave->isEnabled());
+}
+
+QTEST_MAIN(TestRealDialogs)
+#include "tst_real_dialogs.moc"

@@ -1,0 +1,232 @@
+#include "support/BankFiles.h"
+#include "support/Program.h"
+
+#include <bank/repair_copy.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using fixtures::Bytes;
+
+namespace {
+
+const QByteArray Header = "Brindle Sound bank \"bank.d10\".\r\nLIST OF SOUNDS with ERRORS:\r\n\r\n";
+
+} // namespace
+
+class TestRepairCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { m_program.reset(); }
+
+    void cleanBank();
+    void errorsFound_data();
+    void errorsFound();
+    void namesWithUnusualBytes();
+    void everyExaminedPositionSet();
+    void bankGoneBeforeRepair();
+    void repairedCopyCannotBeCreated_data();
+    void repairedCopyCannotBeCreated();
+    void copyLandsBesideBankOutsideCurrentDirectory();
+    void runAgainAfterFailureAppendsNewSeries();
+
+private:
+    QString bankPath() const { return m_dir.filePath(QStringLiteral("bank.d10")); }
+    QString repairedPath() const { return m_dir.filePath(QStringLiteral("corr-bank.d10")); }
+    void chooseBankWith(const Bytes &bytes)
+    {
+        fixtures::writeFile(bankPath(), bytes);
+        m_program->chooseBank(bankPath());
+    }
+
+    std::unique_ptr<Program> m_program;
+    QTemporaryDir m_dir;
+};
+
+void TestRepairCommand::init()
+{
+    m_program = std::make_unique<Program>();
+    if (QFile::exists(repairedPath()))
+        fixtures::makeUnwritable(repairedPath(), false); // left so by a failed row
+    QFile::remove(repairedPath());
+    QDir(repairedPath()).removeRecursively();
+}
+
+void TestRepairCommand::cleanBank()
+{
+    // Error bytes only where the scan never looks: reported clean and not copied.
+    chooseBankWith(fixtures::withErrorsAt(fixtures::cleanBank(), {0, 266, 257, 16385, 29000}));
+    Form1->btnSave->click();
+
+    QCOMPARE(m_program->informations, QStringList{"File \"bank.d10\" has no errors."});
+    QCOMPARE(m_program->buttonEnabledDuringMessage, QList<bool>{true});
+    QVERIFY(!Form1->btnSave->isEnabled());
+    QVERIFY(!QFile::exists(repairedPath()));
+    QCOMPARE(listBytes(), Header);
+    QVERIFY(Form1->Memo1->isHidden());
+    QCOMPARE(ErrorCount, 0);
+    QCOMPARE(SoundIndex, 64);
+}
+
+void TestRepairCommand::errorsFound_data()
+{
+    QTest::addColumn<QList<int>>("errorOffsets");
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("one error") << QList<int>{267} << QByteArray("1)  2. Sound 02  \r\n")
+                               << "File \"bank.d10\" has 1 errors.\r\n"
+                                  "Corrected file was saved as \"corr-bank.d10\" !!!";
+    QTest::newRow("sounds 2, 9, 10 and 64, and one outside the examined ranges")
+        << QList<int>{267, 268, 8 * 256 + 50, 9 * 256 + 11, 16384, 20000}
+        << QByteArray("1)  2. Sound 02  \r\n2)  2. Sound 02  \r\n3)  9. Sound 09  \r\n"
+                      "4) 10. Sound 10  \r\n5) 64. Sound 64  \r\n")
+        << "File \"bank.d10\" has 5 errors.\r\nCorrected file was saved as \"corr-bank.d10\" !!!";
+    QTest::newRow("first name byte of the next sound")
+        << QList<int>{3 * 256, 3 * 256 + 20}
+        << QByteArray("1)  3. Sound 03  \r\n2)  4. \xFEound 04  \r\n")
+        << "File \"bank.d10\" has 2 errors.\r\nCorrected file was saved as \"corr-bank.d10\" !!!";
+}
+
+void TestRepairCommand::errorsFound()
+{
+    QFETCH(QList<int>, errorOffsets);
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, message);
+    Bytes bank = fixtures::cleanBank(bank::ImageSize + 1000);
+    for (int offset : errorOffsets)
+        bank[offset] = bank::ErrorByte;
+    chooseBankWith(bank);
+
+    Form1->btnSave->click();
+
+    QCOMPARE(listBytes(), Header + lines);
+    QVERIFY(!Form1->Memo1->isHidden());
+    QCOMPARE(m_program->informations, QStringList{message});
+    QVERIFY(m_program->errors.isEmpty());
+    QVERIFY(!Form1->btnSave->isEnabled());
+    QCOMPARE(fixtures::readFile(repairedPath()), fixtures::asByteArray(bank::repairBytes(bank)));
+    QCOMPARE(fixtures::readFile(bankPath()), fixtures::asByteArray(bank)); // never touched
+}
+
+void TestRepairCommand::namesWithUnusualBytes()
+{
+    Bytes bank = fixtures::cleanBank();
+    const char cut[10] = {'C', 'u', 't', 0, 'h', 'e', 'r', 'e', '!', '!'};
+    const char western[10] = {'\x80', '\x81', '\xA0', '\xC4', '\xE9', '\xFF', '\x8D', '\x9D', ' ', 'z'};
+    std::copy_n(cut, 10, bank.begin() + 256 * 2);
+    std::copy_n(western, 10, bank.begin() + 256 * 4);
+    bank = fixtures::withErrorsAt(bank, {2 * 256 + 30, 2 * 256 + 31, 4 * 256 + 30});
+    chooseBankWith(bank);
+
+    Form1->btnSave->click();
+
+    // A name cut at its zero byte loses the line break after it; the next line still starts
+    // a line of its own, and every later line is put in front of its own line break.
+    QCOMPARE(listBytes(), Header + QByteArray("1)  3. Cut\r\n2)  3. Cut\r\n3)  5. ") +
+                              QByteArray(western, 10));
+}
+
+void TestRepairCommand::everyExaminedPositionSet()
+{
+    Bytes bank = fixtures::cleanBank();
+    for (int slot = 0; slot < bank::SoundCount; ++slot)
+        for (std::size_t offset = bank::firstExaminedOffset(slot);
+             offset <= bank::lastExaminedOffset(slot); ++offset)
+            bank[offset] = bank::ErrorByte;
+    chooseBankWith(bank);
+
+    Form1->btnSave->click();
+
+    QCOMPARE(ErrorCount, 64 * 246);
+    const QList<QByteArray> lines = listBytes().split('\n');
+    QCOMPARE(lines.size(), 3 + 64 * 246 + 1);
+    QCOMPARE(lines.at(3), QByteArray("1)  1. Sound 01  \r"));
+    QCOMPARE(lines.at(3 + 64 * 246 - 1), QByteArray("15744) 64. \xFE" "ound 64  \r"));
+    QVERIFY(m_program->informations.value(0).startsWith("File \"bank.d10\" has 15744 errors."));
+}
+
+void TestRepairCommand::bankGoneBeforeRepair()
+{
+    chooseBankWith(fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+    QFile::remove(bankPath());
+
+    Form1->btnSave->click();
+
+    QCOMPARE(m_program->errors,
+             QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(bankPath())});
+    QVERIFY(m_program->informations.isEmpty());
+    QCOMPARE(listBytes(), Header);
+    QCOMPARE(ErrorCount, 0);
+    QCOMPARE(SoundIndex, 0);
+    QVERIFY(Form1->btnSave->isEnabled());
+    QVERIFY(!QFile::exists(repairedPath()));
+}
+
+void TestRepairCommand::repairedCopyCannotBeCreated_data()
+{
+    QTest::addColumn<QString>("inTheWay");
+    QTest::newRow("a folder named like the copy") << "folder";
+    QTest::newRow("a read-only file named like the copy") << "read-only";
+}
+
+void TestRepairCommand::repairedCopyCannotBeCreated()
+{
+    QFETCH(QString, inTheWay);
+    if (inTheWay == QLatin1String("read-only")) {
+        fixtures::writeFile(repairedPath(), Bytes{1, 2, 3});
+        if (!fixtures::makeUnwritable(repairedPath()))
+            QSKIP("this file system cannot make a file unwritable for root");
+    } else {
+        QDir(m_dir.path()).mkdir(QStringLiteral("corr-bank.d10"));
+    }
+    chooseBankWith(fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+
+    Form1->btnSave->click();
+
+    QCOMPARE(m_program->errors, QStringList{"File access denied."});
+    QVERIFY(m_program->informations.isEmpty());
+    QCOMPARE(listBytes(), Header + "1)  2. Sound 02  \r\n");
+    QCOMPARE(ErrorCount, 1);
+    QVERIFY(Form1->btnSave->isEnabled());
+    if (inTheWay == QLatin1String("read-only")) {
+        fixtures::makeUnwritable(repairedPath(), false);
+        QCOMPARE(fixtures::readFile(repairedPath()), QByteArray("\x01\x02\x03"));
+    }
+}
+
+void TestRepairCommand::copyLandsBesideBankOutsideCurrentDirectory()
+{
+    const Bytes bank = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
+    chooseBankWith(bank);
+    QTemporaryDir elsewhere;
+    QDir::setCurrent(elsewhere.path());
+    fixtures::writeFile(elsewhere.filePath(QStringLiteral("bank.d10")), fixtures::cleanBank());
+
+    Form1->btnSave->click();
+
+    QCOMPARE(fixtures::readFile(repairedPath()), fixtures::asByteArray(bank::repairBytes(bank)));
+    QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("corr-bank.d10"))));
+}
+
+void TestRepairCommand::runAgainAfterFailureAppendsNewSeries()
+{
+    QDir(m_dir.path()).mkdir(QStringLiteral("corr-bank.d10"));
+    const Bytes bank = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
+    chooseBankWith(bank);
+    Form1->btnSave->click();
+    QDir(repairedPath()).removeRecursively();
+
+    Form1->btnSave->click();
+
+    QCOMPARE(listBytes(), Header + "1)  2. Sound 02  \r\n1)  2. Sound 02  \r\n");
+    QCOMPARE(m_program->informations.size(), 1);
+    QVERIFY(!Form1->btnSave->isEnabled());
+    QCOMPARE(fixtures::readFile(repairedPath()), fixtures::asByteArray(bank::repairBytes(bank)));
+}
+
+QTEST_MAIN(TestRepairCommand)
+#include "tst_repair_command.moc"

@@ -1,0 +1,197 @@
+#include "support/Program.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+class TestWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_program = std::make_unique<Program>(); }
+    void cleanup() { m_program.reset(); }
+
+    void startUpState();
+    void layout_data();
+    void layout();
+    void fontsAndColours();
+    void tabCycleSkipsListAndHiddenButton();
+    void listTakesFocusAndTypingOnClick();
+    void resizingMovesNothing();
+    void closing_data();
+    void closing();
+
+private:
+    std::unique_ptr<Program> m_program;
+};
+
+void TestWindows::startUpState()
+{
+    QCOMPARE(Form2->windowTitle(), QStringLiteral("Brindle file fixer. Version 1.3"));
+    QCOMPARE(Form1->windowTitle(), QStringLiteral("Brindle file fixer. Version 1.3"));
+    QCOMPARE(QApplication::applicationName(), QStringLiteral("Brindle Fixer"));
+    QCOMPARE(QApplication::applicationVersion(), QStringLiteral("1.3.0.0"));
+    QVERIFY(!QApplication::windowIcon().isNull());
+    QCOMPARE(QApplication::windowIcon().availableSizes().value(0), QSize(16, 16));
+    QVERIFY(Form2->isVisible());
+    QVERIFY(!Form1->isVisible());
+    // Outer sizes 441 x 292 and 367 x 463, less an 8-pixel frame and a 31-pixel caption.
+    QCOMPARE(Form2->size(), QSize(425, 253));
+    QCOMPARE(Form1->size(), QSize(351, 424));
+    QVERIFY(Form1->Label4->text().isEmpty());
+    QVERIFY(Form1->Label6->text().isEmpty());
+    QVERIFY(Form1->Memo1->text().empty());
+    QVERIFY(!Form1->Memo1->isHidden());
+    QVERIFY(Form1->btnStr->isHidden());
+    QCOMPARE(Form1->btnStr->focusPolicy(), Qt::NoFocus);
+    for (QPushButton *button :
+         {Form1->btnSave, Form1->btnFileSave, Form1->Button1, Form1->ExitBtn, Form1->btnStr})
+        QVERIFY(button->isEnabled());
+    QVERIFY(!Form2->Image1->pixmap().isNull());
+    QCOMPARE(Form2->Image1->pixmap().size(), QSize(448, 280));
+    QCOMPARE(Form2->BitBtn1->iconSize(), QSize(139, 77));
+    QVERIFY(Form2->BitBtn1->text().isEmpty());
+}
+
+void TestWindows::layout_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("Image1") << "Form2" << "Image1" << QRect(-16, 0, 449, 257) << "";
+    QTest::newRow("BitBtn1") << "Form2" << "BitBtn1" << QRect(144, 144, 129, 89) << "";
+    QTest::newRow("btnStr") << "Form1" << "btnStr" << QRect(304, 8, 33, 25) << "btnStr";
+    QTest::newRow("ExitBtn") << "Form1" << "ExitBtn" << QRect(264, 376, 81, 41) << "Exit";
+    QTest::newRow("Button1") << "Form1" << "Button1" << QRect(16, 376, 233, 41)
+                             << "Choose other bank";
+    QTest::newRow("btnSave") << "Form1" << "btnSave" << QRect(16, 48, 233, 57)
+                             << "Repair sound bank and save";
+    QTest::newRow("Memo1") << "Form1" << "Memo1" << QRect(16, 120, 233, 241) << "";
+    QTest::newRow("btnFileSave") << "Form1" << "btnFileSave" << QRect(264, 48, 81, 313)
+                                 << "Save errors info to file";
+}
+
+void TestWindows::layout()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QRect, place);
+    QFETCH(QString, caption);
+    QWidget *form = window == QLatin1String("Form1") ? static_cast<QWidget *>(Form1) : Form2;
+    auto *widget = form->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QCOMPARE(widget->geometry(), place);
+    if (auto *button = qobject_cast<QPushButton *>(widget))
+        QCOMPARE(button->text(), caption);
+}
+
+void TestWindows::fontsAndColours()
+{
+    QCOMPARE(QApplication::font().families().value(0), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(QApplication::font().pointSize(), 8);
+    for (QLabel *label : {Form1->Label4, Form1->Label6}) {
+        QCOMPARE(label->font().families().value(0), QStringLiteral("Arial Black"));
+        QCOMPARE(label->font().pointSize(), 12);
+    }
+    QCOMPARE(Form1->Label6->palette().color(QPalette::WindowText), QColor(Qt::red));
+    for (QPushButton *button : {Form1->btnSave, Form1->btnFileSave, Form1->Button1, Form1->ExitBtn}) {
+        QCOMPARE(button->font().families().value(0), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(button->font().pointSize(), 12);
+        QVERIFY(button->font().bold());
+    }
+    QCOMPARE(Form1->btnSave->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    QCOMPARE(Form1->btnFileSave->palette().color(QPalette::ButtonText), QColor(Qt::black));
+}
+
+void TestWindows::tabCycleSkipsListAndHiddenButton()
+{
+    Form1->show();
+    QApplication::setActiveWindow(Form1);
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    Form1->btnSave->setFocus();
+
+    auto tabThrough = [](int steps) {
+        QStringList visited;
+        for (int step = 0; step < steps; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        return visited;
+    };
+    QCOMPARE(tabThrough(4), QStringList({"btnFileSave", "Button1", "ExitBtn", "btnSave"}));
+
+    Form1->btnSave->setEnabled(false);
+    Form1->btnFileSave->setFocus();
+    QCOMPARE(tabThrough(4), QStringList({"Button1", "ExitBtn", "btnFileSave", "Button1"}));
+}
+
+void TestWindows::listTakesFocusAndTypingOnClick()
+{
+    Form1->show();
+    QApplication::setActiveWindow(Form1);
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QCOMPARE(Form1->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(Form1->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(!Form1->Memo1->isReadOnly());
+
+    QTest::mouseClick(Form1->Memo1->viewport(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
+    QTest::keyClicks(Form1->Memo1, QStringLiteral("typed"));
+    QTest::keyClick(Form1->Memo1, Qt::Key_Return);
+    QCOMPARE(listBytes(), QByteArray("typed\r\n"));
+    QTest::keyClick(Form1->Memo1, Qt::Key_Tab); // moves on instead of typing a tab
+    QCOMPARE(QApplication::focusWidget(), Form1->btnSave);
+}
+
+void TestWindows::resizingMovesNothing()
+{
+    Form1->show();
+    const QRect before = Form1->btnFileSave->geometry();
+    Form1->resize(900, 700);
+    QCOMPARE(Form1->btnFileSave->geometry(), before);
+    QCOMPARE(Form1->Memo1->geometry(), QRect(16, 120, 233, 241));
+}
+
+void TestWindows::closing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("start window's close button") << "Form2";
+    QTest::newRow("main window's close button") << "Form1";
+    QTest::newRow("Exit") << "ExitBtn";
+}
+
+// The event loop ends, with exit code 0, however the program is closed.
+void TestWindows::closing()
+{
+    QFETCH(QString, how);
+    if (how != QLatin1String("Form2")) {
+        Form1->show();
+        Form2->hide();
+    }
+    QTimer::singleShot(0, [how] {
+        if (how == QLatin1String("Form2"))
+            Form2->close();
+        else if (how == QLatin1String("Form1"))
+            Form1->close();
+        else
+            Form1->ExitBtn->click();
+    });
+    bool stuck = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [&stuck] {
+        stuck = true;
+        QCoreApplication::exit(1);
+    });
+    guard.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!stuck);
+    QVERIFY(!Form1->isVisible());
+    QVERIFY(!Form2->isVisible());
+}
+
+QTEST_MAIN(TestWindows)
+#include "tst_windows.moc"
