@@ -1,0 +1,68 @@
+// Throughput of the repair copy on a large in-memory bank, next to a plain memcpy of the same
+// buffer: the copy does no more than find the error bytes and move the bytes between them.
+#include <bank/layout.h>
+#include <bank/repair_copy.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t BankSize = std::size_t{64} << 20;
+
+// A bank of ordinary bytes with one error byte in every `spacing` bytes on average.
+const std::vector<std::uint8_t> &bankWithErrors(std::size_t spacing)
+{
+    static std::vector<std::uint8_t> bank;
+    static std::size_t madeFor = 0;
+    if (madeFor != spacing) {
+        std::mt19937_64 random(20261215);
+        bank.resize(BankSize);
+        for (auto &byte : bank)
+            byte = static_cast<std::uint8_t>(random() % 0xFE); // never 0xFE itself
+        std::uniform_int_distribution<std::size_t> place(0, BankSize - 1);
+        for (std::size_t error = 0; error < BankSize / spacing; ++error)
+            bank[place(random)] = bank::ErrorByte;
+        madeFor = spacing;
+    }
+    return bank;
+}
+
+void repairCopy(benchmark::State &state)
+{
+    const auto &bank = bankWithErrors(static_cast<std::size_t>(state.range(0)));
+    std::vector<std::uint8_t> out;
+    out.reserve(bank.size() + bank::SlotSize);
+    for (auto _ : state) {
+        out.clear();
+        bank::RepairCopy copy;
+        copy.feed(bank, out);
+        copy.finish(out);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bank.size()));
+}
+
+void plainMemcpy(benchmark::State &state)
+{
+    const auto &bank = bankWithErrors(static_cast<std::size_t>(state.range(0)));
+    std::vector<std::uint8_t> out(bank.size());
+    for (auto _ : state) {
+        std::memcpy(out.data(), bank.data(), bank.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bank.size()));
+}
+
+} // namespace
+
+// Arguments: bytes per error byte on average.
+BENCHMARK(plainMemcpy)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(repairCopy)->Arg(65536)->Arg(4096)->Arg(512)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
