@@ -79,7 +79,13 @@ void QtMessagePresenter::information(const QString &text)
     auto *message = new QLabel(withLineBreaks(text), &box);
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
-    message->setMaximumWidth(screenArea().width() / 2);
+    // Lines run to their natural width and wrap only beyond half the screen's width.
+    const int widest = screenArea().width() / 2;
+    int natural = 0;
+    for (const QString &line : message->text().split(QLatin1Char('\n')))
+        natural = std::max(natural, message->fontMetrics().horizontalAdvance(line) + 1);
+    message->setMinimumWidth(std::min(natural, widest));
+    message->setMaximumWidth(widest);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto *buttons = new QDialogButtonBox(&box);

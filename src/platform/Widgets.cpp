@@ -64,10 +64,12 @@ QFont sansSerifBold12()
 
 void setTextColour(QWidget &widget, const QColor &colour)
 {
+    // Only for the enabled states: a disabled control keeps the style's grey, so that the
+    // repair button visibly rests after its command.
     QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    palette.setColor(QPalette::Text, colour);
+    for (const auto group : {QPalette::Active, QPalette::Inactive})
+        for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            palette.setColor(group, role, colour);
     widget.setPalette(palette);
 }
 
