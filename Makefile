@@ -3,8 +3,8 @@ BUILD_DIR      ?= build
 SANITIZE_DIR   ?= build-sanitize
 BENCH_DIR      ?= build-bench
 JOBS           ?= 2
-PACKAGES       := qt6-base-dev fonts-dejavu-core
-BENCH_PACKAGES := libbenchmark-dev
+PACKAGES       := qt6-base-dev libcli11-dev fonts-dejavu-core
+BENCH_PACKAGES := libbenchmark-dev hyperfine
 
 .PHONY: run test bench deps build sanitize-build clean
 
@@ -29,9 +29,10 @@ test: build sanitize-build
 
 bench: deps
 	tools/install-deps.sh $(BENCH_PACKAGES)
-	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBRINDLE_GUI=OFF -DBRINDLE_TESTS=OFF -DBRINDLE_BENCH=ON
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBRINDLE_GUI=ON -DBRINDLE_TESTS=OFF -DBRINDLE_BENCH=ON
 	cmake --build $(BENCH_DIR) -j$(JOBS)
 	$(BENCH_DIR)/bench/repair_copy_bench
+	bench/cli_speed.sh $(BENCH_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR)

@@ -45,7 +45,7 @@ void TestTextFile::writesExactlyTheText()
     if (before != "<missing>")
         fixtures::writeFile(path, fixtures::Bytes(before.begin(), before.end()));
 
-    bank::saveTextFile(fixtures::native(path), std::string_view(text.data(), text.size()), "");
+    bank::saveTextFile(fixtures::native(path), std::string_view(text.data(), text.size()), {});
     QCOMPARE(fixtures::readFile(path), text);
 }
 
@@ -74,7 +74,8 @@ void TestTextFile::failures()
     const QString path = target.startsWith(QLatin1Char('/')) ? target : m_dir.filePath(target);
 
     try {
-        bank::saveTextFile(fixtures::native(path), "text", fixtures::native(bank));
+        const std::string banks[] = {fixtures::native(bank)};
+        bank::saveTextFile(fixtures::native(path), "text", bank::identitiesOf(banks));
         QFAIL("the save did not fail");
     } catch (const bank::FileError &failure) {
         QCOMPARE(QString::fromUtf8(failure.what()), expected.arg(path));

@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include <Start/Start.h>
+#include <bank/error_list.h>
 #include <bank/layout.h>
 #include <bank/names.h>
 #include <bank/repair_copy.h>
@@ -103,9 +104,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
 
 void TForm1::appendHeaderLines()
 {
-    Memo1->appendLine(QStringLiteral("Brindle Sound bank \"%1\".").arg(bankFileName()));
-    Memo1->appendLine(QStringLiteral("LIST OF SOUNDS with ERRORS:"));
-    Memo1->appendLine(QString());
+    Memo1->appendLine(bank::firstHeaderLine(platform::toCodePage(bankFileName())));
+    Memo1->appendLine(bank::SecondHeaderLine);
+    Memo1->appendLine(bank::ThirdHeaderLine);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -181,7 +182,8 @@ void TForm1::btnFileSaveClick()
     }
     const std::string bankPath = bankPathBytes();
     const std::string outputName = bank::errorListFileName(bankPath);
-    bank::saveTextFile(bank::besideBank(bankPath, outputName), Memo1->text(), bankPath);
+    bank::saveTextFile(bank::besideBank(bankPath, outputName), Memo1->text(),
+                       bank::identitiesOf(std::span(&bankPath, 1)));
     platform::showInformation(QStringLiteral("Error list was saved to file \"%1\" .")
                                   .arg(platform::fromNativePath(outputName)));
 }

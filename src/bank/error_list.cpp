@@ -21,4 +21,9 @@ void appendListLine(std::string &text, std::string_view line)
     text += listAppendPiece(text.empty() || text.ends_with(LineBreak), line);
 }
 
+std::string firstHeaderLine(std::string_view bankName)
+{
+    return "Brindle Sound bank \"" + std::string(bankName) + "\".";
+}
+
 } // namespace bank

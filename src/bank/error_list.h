@@ -18,4 +18,9 @@ std::string listAppendPiece(bool emptyOrEndsWithBreak, std::string_view line);
 
 void appendListLine(std::string &text, std::string_view line);
 
+// The three lines that head every error list; `bankName` is the bank's file name in the code page.
+std::string firstHeaderLine(std::string_view bankName);
+inline constexpr std::string_view SecondHeaderLine = "LIST OF SOUNDS with ERRORS:";
+inline constexpr std::string_view ThirdHeaderLine = "";
+
 } // namespace bank

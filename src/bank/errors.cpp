@@ -55,6 +55,13 @@ int inOutErrorCode(int error)
     }
 }
 
+std::string withFullStop(std::string text)
+{
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    return text;
+}
+
 std::string systemErrorReason(int error)
 {
     std::string reason;

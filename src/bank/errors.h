@@ -38,6 +38,10 @@ std::string inOutErrorText(int code);
 // non-files 5, ENOSPC/EDQUOT 101; any other errno keeps its own number.
 int inOutErrorCode(int error);
 
+// A failure's text as the error box shows it: with a full stop added when its last character's
+// code is above that of the full stop (so not after '.', '!', '"', a blank and the like).
+std::string withFullStop(std::string text);
+
 // The system's description of an error, without trailing blanks, control characters and full stops.
 std::string systemErrorReason(int error);
 

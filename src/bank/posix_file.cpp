@@ -103,7 +103,28 @@ int PosixFile::openForReading(const std::string &path, PosixFile &file) noexcept
     return 0;
 }
 
-int PosixFile::createForWriting(const std::string &path, const std::string &protectedPath,
+std::vector<FileIdentity> identitiesOf(std::span<const std::string> paths)
+{
+    std::vector<FileIdentity> identities;
+    for (const std::string &path : paths) {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) == 0)
+            identities.push_back({status.st_dev, status.st_ino});
+    }
+    return identities;
+}
+
+int PosixFile::identity(FileIdentity &identity) const noexcept
+{
+    struct stat status {};
+    if (::fstat(m_descriptor, &status) != 0)
+        return errno;
+    identity = {status.st_dev, status.st_ino};
+    return 0;
+}
+
+int PosixFile::createForWriting(const std::string &path,
+                                std::span<const FileIdentity> protectedFiles,
                                 PosixFile &file) noexcept
 {
     // No O_TRUNC here: the file is emptied only after it is known not to be the bank.
@@ -114,10 +135,10 @@ int PosixFile::createForWriting(const std::string &path, const std::string &prot
     struct stat target {};
     if (::fstat(opened.m_descriptor, &target) != 0)
         return errno;
-    struct stat bank {};
-    if (!protectedPath.empty() && ::stat(protectedPath.c_str(), &bank) == 0 &&
-        bank.st_dev == target.st_dev && bank.st_ino == target.st_ino)
-        return SameAsBank;
+    const FileIdentity targetIdentity{target.st_dev, target.st_ino};
+    for (const FileIdentity &bank : protectedFiles)
+        if (bank == targetIdentity)
+            return SameAsBank;
     if (S_ISREG(target.st_mode) && ::ftruncate(opened.m_descriptor, 0) != 0)
         return errno;
     if (const int error = clearNonBlocking(opened.m_descriptor))

@@ -3,10 +3,24 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
+
+#include <sys/types.h>
 
 // Plain POSIX file access. Each operation reports an errno value (0 for success) instead of
 // throwing, so that the callers can turn it into the text their command shows.
 namespace bank {
+
+// What makes a file the same file, whatever links lead to it.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity &) const = default;
+};
+
+// The identities of those `paths` that exist; taken once, before a batch writes anything.
+std::vector<FileIdentity> identitiesOf(std::span<const std::string> paths);
 
 class PosixFile
 {
@@ -31,10 +45,14 @@ public:
     // (without ever blocking on it), since reading one would hang or never end.
     static int openForReading(const std::string &path, PosixFile &file) noexcept;
 
-    // Creates `path` or empties it, for writing. When `path` turns out to be the same file as
-    // `protectedPath` (through a link), it is refused with SameAsBank and left untouched.
-    static int createForWriting(const std::string &path, const std::string &protectedPath,
+    // Creates `path` or empties it, for writing. When `path` turns out to be one of the
+    // `protectedFiles` (the banks), it is refused with SameAsBank and left untouched.
+    static int createForWriting(const std::string &path,
+                                std::span<const FileIdentity> protectedFiles,
                                 PosixFile &file) noexcept;
+
+    // The identity of the open file.
+    int identity(FileIdentity &identity) const noexcept;
 
 private:
     int m_descriptor = -1;

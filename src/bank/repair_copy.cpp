@@ -88,14 +88,18 @@ void check(int error)
 
 } // namespace
 
-void writeRepairedCopy(const std::string &bankPath, const std::string &outputPath)
+void writeRepairedCopy(const std::string &bankPath, const std::string &outputPath,
+                       std::span<const FileIdentity> otherBanks)
 {
-    constexpr std::size_t ChunkSize = std::size_t{1} << 20;
+    constexpr std::size_t ChunkSize = std::size_t{128} << 10;
 
     PosixFile SourceFile;
     check(PosixFile::openForReading(bankPath, SourceFile));
     PosixFile RepairedFile;
-    check(PosixFile::createForWriting(outputPath, bankPath, RepairedFile));
+    std::vector<FileIdentity> banks(otherBanks.begin(), otherBanks.end());
+    banks.emplace_back();
+    check(SourceFile.identity(banks.back()));
+    check(PosixFile::createForWriting(outputPath, banks, RepairedFile));
 
     std::vector<std::uint8_t> in(ChunkSize);
     std::vector<std::uint8_t> out;

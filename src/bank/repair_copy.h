@@ -1,5 +1,7 @@
 #pragma once
 
+#include "posix_file.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -36,8 +38,10 @@ private:
 std::vector<std::uint8_t> repairBytes(std::span<const std::uint8_t> bank);
 
 // Reads the bank at `bankPath` and writes its repaired copy to `outputPath`, replacing a file
-// of that name. Throws InOutError with the code of the failed operation; files are closed on
-// every path, and a copy cut short by a failure stays on disk as far as it was written.
-void writeRepairedCopy(const std::string &bankPath, const std::string &outputPath);
+// of that name, unless that file is the bank itself or one of `otherBanks`. Throws InOutError with
+// the code of the failed operation; files are closed on every path, and a copy cut short by a
+// failure stays on disk as far as it was written.
+void writeRepairedCopy(const std::string &bankPath, const std::string &outputPath,
+                       std::span<const FileIdentity> otherBanks = {});
 
 } // namespace bank

@@ -17,6 +17,17 @@ int errorsInSlot(const BankImage &image, int slot)
     return static_cast<int>(std::count(first, last + 1, ErrorByte));
 }
 
+std::vector<std::string> errorLines(const BankImage &image)
+{
+    std::vector<std::string> lines;
+    for (int slot = 0; slot < SoundCount; ++slot) {
+        const std::string name = soundName(image, slot);
+        for (int found = errorsInSlot(image, slot); found > 0; --found)
+            lines.push_back(errorLine(static_cast<int>(lines.size()) + 1, slot + 1, name));
+    }
+    return lines;
+}
+
 std::string errorLine(int count, int soundNumber, std::string_view name)
 {
     const char *separator = soundNumber < 10 ? ")  " : ") ";

@@ -4,14 +4,14 @@
 #include "errors.h"
 #include "posix_file.h"
 
-#include <span>
 
 namespace bank {
 
-void saveTextFile(const std::string &path, std::string_view bytes, const std::string &protectedPath)
+void saveTextFile(const std::string &path, std::string_view bytes,
+                  std::span<const FileIdentity> protectedFiles)
 {
     PosixFile file;
-    if (const int error = PosixFile::createForWriting(path, protectedPath, file))
+    if (const int error = PosixFile::createForWriting(path, protectedFiles, file))
         throw FileError("Cannot create file \"" + absolutePath(path) + "\". " +
                         systemErrorReason(error));
     const auto data = std::span(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());

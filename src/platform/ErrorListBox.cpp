@@ -85,9 +85,7 @@ void ErrorListBox::appendLine(std::string_view bytes)
 
 void ErrorListBox::appendLine(const QString &line)
 {
-    const QString piece = emptyOrEndsWithBreak() ? line + QLatin1Char('\n') : QLatin1Char('\n') + line;
-    const qsizetype zero = piece.indexOf(QChar(0));
-    insertAtEnd(zero < 0 ? piece : piece.left(zero));
+    appendLine(toCodePage(line));
 }
 
 void ErrorListBox::insertAtEnd(const QString &display)

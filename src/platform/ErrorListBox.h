@@ -19,7 +19,8 @@ public:
 
     // Adds a line of code-page bytes; only the bytes before the first zero byte go in.
     void appendLine(std::string_view bytes);
-    // Adds a line of text (a bank's file name can hold any character).
+    // Adds a line of text, in the code page like every other line: what the code page cannot
+    // hold shows and saves as '?'.
     void appendLine(const QString &line);
     void clearList();
 

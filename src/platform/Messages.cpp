@@ -1,5 +1,7 @@
 #include "Messages.h"
 
+#include <bank/errors.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -65,9 +67,7 @@ void showErrorBox(const QString &failureText)
 
 QString errorBoxText(const QString &failureText)
 {
-    if (!failureText.isEmpty() && failureText.back().unicode() > u'.')
-        return failureText + QLatin1Char('.');
-    return failureText;
+    return QString::fromStdString(bank::withFullStop(failureText.toStdString()));
 }
 
 void QtMessagePresenter::information(const QString &text)

@@ -26,8 +26,7 @@ MessagePresenter *setMessagePresenter(MessagePresenter *presenter);
 void showInformation(const QString &text);
 void showErrorBox(const QString &failureText);
 
-// The error box shows the failure's text with a full stop added when its last character's code
-// is above that of the full stop (so not after '.', '!', '"', a blank, and the like).
+// The failure's text as the error box shows it (see bank::withFullStop).
 QString errorBoxText(const QString &failureText);
 
 // The real boxes, modal and centred on the screen.

@@ -1,0 +1,186 @@
+// brindle-fixer-cli: checks and repairs many banks at once, from a terminal or a script.
+// It does what the window program does, with the same core, so that the two never disagree.
+#include <bank/bank_image.h>
+#include <bank/error_list.h>
+#include <bank/errors.h>
+#include <bank/names.h>
+#include <bank/repair_copy.h>
+#include <bank/scan.h>
+#include <bank/text_file.h>
+#include <platform/CodePage.h>
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum ExitStatus { Handled = 0, ErrorsFound = 1, Failed = 2 };
+
+// A line of the error list for a terminal: UTF-8, up to the zero byte where the window's list
+// cuts it, and every byte that does not print written as \xNN.
+std::string forTerminal(std::string_view line)
+{
+    std::string shown;
+    for (const char byte : bank::beforeFirstZero(line)) {
+        const QString character = platform::fromCodePage(std::string_view(&byte, 1));
+        const QChar decoded = character.front();
+        if (decoded.isPrint() && decoded.category() != QChar::Other_Control) {
+            shown += character.toStdString();
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(byte));
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
+// Window messages keep CR LF; a terminal wants a plain line break.
+void say(const std::string &message)
+{
+    std::string shown;
+    for (std::size_t index = 0; index < message.size(); ++index)
+        if (message.compare(index, 2, "\r\n") != 0)
+            shown += message[index];
+    std::cout << shown << '\n';
+}
+
+void fail(const std::string &bankPath, const std::exception &failure)
+{
+    std::cout.flush();
+    std::cerr << bankPath << ": " << bank::withFullStop(failure.what()) << std::endl;
+}
+
+// The error list as the window holds it right after the repair command: header lines, then
+// one line per error byte.
+std::string errorListText(const std::string &bankPath, const std::vector<std::string> &lines)
+{
+    const QString name = platform::fromNativePath(bank::fileNamePart(bankPath));
+    std::string text;
+    bank::appendListLine(text, bank::firstHeaderLine(platform::toCodePage(name)));
+    bank::appendListLine(text, bank::SecondHeaderLine);
+    bank::appendListLine(text, bank::ThirdHeaderLine);
+    for (const std::string &line : lines)
+        bank::appendListLine(text, line);
+    return text;
+}
+
+std::vector<std::string> scanBank(const std::string &bankPath)
+{
+    bank::BankImage image{};
+    bank::readBankImage(bankPath, image);
+    return bank::errorLines(image);
+}
+
+int check(const std::vector<std::string> &banks)
+{
+    int status = Handled;
+    for (const std::string &bankPath : banks) {
+        try {
+            const std::vector<std::string> lines = scanBank(bankPath);
+            if (lines.empty())
+                std::cout << bankPath << ": no errors\n";
+            else
+                std::cout << bankPath << ": " << lines.size() << " errors\n";
+            for (const std::string &line : lines)
+                std::cout << forTerminal(line) << '\n';
+            if (!lines.empty() && status == Handled)
+                status = ErrorsFound;
+        } catch (const std::exception &failure) {
+            fail(bankPath, failure);
+            status = Failed;
+        }
+    }
+    return status;
+}
+
+std::string outputPath(const std::string &bankPath, const std::string &outputDir,
+                       const std::string &fileName)
+{
+    if (outputDir.empty())
+        return bank::besideBank(bankPath, fileName);
+    return outputDir.back() == '/' ? outputDir + fileName : outputDir + '/' + fileName;
+}
+
+void repairOne(const std::string &bankPath, std::span<const bank::FileIdentity> banks,
+               const std::string &outputDir, bool report)
+{
+    const std::vector<std::string> lines = scanBank(bankPath);
+    const std::string name(bank::fileNamePart(bankPath));
+    if (lines.empty()) {
+        say("File \"" + name + "\" has no errors.");
+        if (report)
+            say("Nothing to save.\r\nFile \"" + name + "\" has no errors.");
+        return;
+    }
+    const std::string repairedName = bank::repairedFileName(bankPath);
+    bank::writeRepairedCopy(bankPath, outputPath(bankPath, outputDir, repairedName), banks);
+    say("File \"" + name + "\" has " + std::to_string(lines.size()) +
+        " errors.\r\nCorrected file was saved as \"" + repairedName + "\" !!!");
+    if (!report)
+        return;
+    const std::string listName = bank::errorListFileName(bankPath);
+    bank::saveTextFile(outputPath(bankPath, outputDir, listName), errorListText(bankPath, lines),
+                       banks);
+    say("Error list was saved to file \"" + listName + "\" .");
+}
+
+int repair(const std::vector<std::string> &banks, const std::string &outputDir, bool report)
+{
+    // Taken before anything is written: no output may land on any bank named here.
+    const std::vector<bank::FileIdentity> identities = bank::identitiesOf(banks);
+    int status = Handled;
+    for (const std::string &bankPath : banks) {
+        try {
+            repairOne(bankPath, identities, outputDir, report);
+        } catch (const std::exception &failure) {
+            fail(bankPath, failure);
+            status = Failed;
+        }
+    }
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    CLI::App app{"Checks and repairs Brindle D-10 sound-bank files (.d10): lists the stray 0xFE "
+                 "bytes in the 64 sound slots and writes repaired copies named corr-{name}.",
+                 "brindle-fixer-cli"};
+    app.set_version_flag("--version", BRINDLE_VERSION);
+    app.require_subcommand(1);
+
+    std::vector<std::string> checkBanks;
+    CLI::App *checkCommand =
+        app.add_subcommand("check", "List the error bytes of each bank, as the window lists them. "
+                                    "Writes no file.");
+    checkCommand->add_option("BANK", checkBanks, "Bank files to check")->required();
+
+    std::vector<std::string> repairBanks;
+    std::string outputDir;
+    bool report = false;
+    CLI::App *repairCommand = app.add_subcommand(
+        "repair", "Write corr-{name} for each bank with errors, as the window's repair button does.");
+    repairCommand->add_flag("--report", report,
+                            "Also write err-{base}.txt, the error list the window saves");
+    repairCommand->add_option("--output-dir", outputDir, "Write the files into DIR instead of "
+                                                         "beside each bank")
+        ->type_name("DIR")
+        ->check(CLI::ExistingDirectory);
+    repairCommand->add_option("BANK", repairBanks, "Bank files to repair")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError &error) {
+        return app.exit(error) == 0 ? Handled : Failed;
+    }
+
+    if (checkCommand->parsed())
+        return check(checkBanks);
+    return repair(repairBanks, outputDir, report);
+}

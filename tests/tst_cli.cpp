@@ -1,0 +1,213 @@
+#include "support/BankFiles.h"
+#include "support/Program.h"
+
+#include <bank/repair_copy.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using fixtures::Bytes;
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runCli(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(BRINDLE_CLI), arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// A bank whose names hold bytes of every kind, with errors in several sounds.
+Bytes awkwardBank()
+{
+    Bytes bank = fixtures::cleanBank(bank::ImageSize + 3000);
+    const char western[10] = {'\x80', '\x81', '\xA0', '\xC4', '\xE9', '\xFF', '\x01', '\t', 'z', '\\'};
+    const char cut[10] = {'Z', 'e', 'r', 'o', 0, 'c', 'u', 't', ' ', ' '};
+    std::copy_n(western, 10, bank.begin() + 256);
+    std::copy_n(cut, 10, bank.begin() + 512);
+    return fixtures::withErrorsAt(bank, {300, 301, 600, 9 * 256 + 11, 16384, 20000, 30000});
+}
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameFilesAsTheWindow();
+    void checkListsLikeTheWindow();
+    void exitStatus_data();
+    void exitStatus();
+    void failingBankAmongGoodOnes();
+    void outputDirectory();
+    void neverWritesOverANamedBank();
+};
+
+void TestCli::sameFilesAsTheWindow()
+{
+    QTemporaryDir byWindow;
+    QTemporaryDir byCli;
+    const QString name = QStringLiteral("My Bänk.v2.d10");
+    fixtures::writeFile(byWindow.filePath(name), awkwardBank());
+    fixtures::writeFile(byCli.filePath(name), awkwardBank());
+    {
+        Program program;
+        program.chooseBank(byWindow.filePath(name));
+        Form1->btnSave->click();
+        Form1->btnFileSave->click();
+        QVERIFY(program.errors.isEmpty());
+    }
+
+    const Run run = runCli({"repair", "--report", byCli.filePath(name)});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QByteArray("File \"My Bänk.v2.d10\" has 5 errors.\n"
+                                 "Corrected file was saved as \"corr-My Bänk.v2.d10\" !!!\n"
+                                 "Error list was saved to file \"err-My Bänk.v2.txt\" .\n"));
+    for (const QString &output : {QStringLiteral("corr-My Bänk.v2.d10"), QStringLiteral("err-My Bänk.v2.txt")}) {
+        const QByteArray windowBytes = fixtures::readFile(byWindow.filePath(output));
+        QVERIFY(windowBytes != "<missing>");
+        QCOMPARE(fixtures::readFile(byCli.filePath(output)), windowBytes);
+    }
+}
+
+void TestCli::checkListsLikeTheWindow()
+{
+    QTemporaryDir dir;
+    fixtures::writeFile(dir.filePath(QStringLiteral("a.d10")), awkwardBank());
+    fixtures::writeFile(dir.filePath(QStringLiteral("clean.d10")), fixtures::cleanBank());
+    const QString a = dir.filePath(QStringLiteral("a.d10"));
+    const QString clean = dir.filePath(QStringLiteral("clean.d10"));
+
+    const Run run = runCli({"check", a, clean});
+
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, (a + ": 5 errors\n"
+                           "1)  2. €\\x81\u00A0Äéÿ\\x01\\x09z\\\n"
+                           "2)  2. €\\x81\u00A0Äéÿ\\x01\\x09z\\\n"
+                           "3)  3. Zero\n"
+                           "4) 10. Sound 10  \n"
+                           "5) 64. Sound 64  \n" +
+                       clean + ": no errors\n")
+                          .toUtf8());
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).size() == 2); // check writes nothing
+}
+
+void TestCli::exitStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("error");
+
+    QTest::newRow("check, clean") << QStringList{"check", "clean.d10"} << 0 << QByteArray();
+    QTest::newRow("check, errors") << QStringList{"check", "bad.d10"} << 1 << QByteArray();
+    QTest::newRow("check, missing bank")
+        << QStringList{"check", "missing.d10"} << 2
+        << QByteArray("missing.d10: Cannot open file \"%DIR%/missing.d10\". No such file or directory.\n");
+    QTest::newRow("check, a folder") << QStringList{"check", "folder"} << 2
+                                     << QByteArray("folder: Cannot open file \"%DIR%/folder\". Is a directory.\n");
+    QTest::newRow("check, an empty bank") << QStringList{"check", "empty.d10"} << 0 << QByteArray();
+    QTest::newRow("repair") << QStringList{"repair", "bad.d10", "clean.d10"} << 0 << QByteArray();
+    QTest::newRow("no command") << QStringList{} << 2 << QByteArray("A subcommand is required\n");
+    QTest::newRow("no bank") << QStringList{"repair"} << 2 << QByteArray("BANK is required\n");
+    QTest::newRow("unknown option") << QStringList{"check", "--fast", "bad.d10"} << 2
+                                    << QByteArray("The following argument was not expected: --fast\n");
+    QTest::newRow("output folder missing") << QStringList{"repair", "--output-dir", "nowhere", "bad.d10"}
+                                           << 2 << QByteArray("Directory does not exist: nowhere\n");
+    QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray();
+    QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray();
+}
+
+void TestCli::exitStatus()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, error);
+    QTemporaryDir dir;
+    fixtures::writeFile(dir.filePath(QStringLiteral("clean.d10")), fixtures::cleanBank());
+    fixtures::writeFile(dir.filePath(QStringLiteral("bad.d10")), fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+    fixtures::writeFile(dir.filePath(QStringLiteral("empty.d10")), Bytes{});
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    QDir::setCurrent(dir.path());
+
+    const Run run = runCli(arguments);
+
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(error.replace("%DIR%", QFile::encodeName(QDir::currentPath()))),
+             run.err.constData());
+    if (status == 0)
+        QVERIFY(run.err.isEmpty());
+    if (arguments == QStringList{"--version"})
+        QCOMPARE(run.out, QByteArray("1.3.0.0\n"));
+    if (arguments == QStringList{"--help"})
+        QVERIFY(run.out.contains("repair"));
+}
+
+void TestCli::failingBankAmongGoodOnes()
+{
+    QTemporaryDir dir;
+    const Bytes bad = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
+    fixtures::writeFile(dir.filePath(QStringLiteral("one.d10")), bad);
+    fixtures::writeFile(dir.filePath(QStringLiteral("three.d10")), bad);
+    QDir(dir.path()).mkdir(QStringLiteral("corr-two.d10"));
+    fixtures::writeFile(dir.filePath(QStringLiteral("two.d10")), bad);
+
+    const Run run = runCli({"repair", dir.filePath("one.d10"), dir.filePath("two.d10"),
+                            dir.filePath("three.d10")});
+
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.err, (dir.filePath("two.d10") + ": File access denied.\n").toUtf8());
+    const QByteArray repaired = fixtures::asByteArray(bank::repairBytes(bad));
+    QCOMPARE(fixtures::readFile(dir.filePath("corr-one.d10")), repaired);
+    QCOMPARE(fixtures::readFile(dir.filePath("corr-three.d10")), repaired);
+}
+
+void TestCli::outputDirectory()
+{
+    QTemporaryDir banks;
+    QTemporaryDir out;
+    const Bytes bad = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
+    fixtures::writeFile(banks.filePath("x.d10"), bad);
+
+    const Run run = runCli({"repair", "--report", "--output-dir", out.path(), banks.filePath("x.d10")});
+
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList({"corr-x.d10", "err-x.txt"}));
+    QCOMPARE(QDir(banks.path()).entryList(QDir::Files), QStringList{"x.d10"});
+    QCOMPARE(fixtures::readFile(out.filePath("corr-x.d10")), fixtures::asByteArray(bank::repairBytes(bad)));
+}
+
+void TestCli::neverWritesOverANamedBank()
+{
+    QTemporaryDir dir;
+    const Bytes bad = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
+    const Bytes other = fixtures::withErrorsAt(fixtures::cleanBank(), {400});
+    fixtures::writeFile(dir.filePath("a.d10"), bad);
+    fixtures::writeFile(dir.filePath("corr-a.d10"), other); // a bank in its own right
+
+    const Run run = runCli({"repair", dir.filePath("a.d10"), dir.filePath("a.d10"),
+                            dir.filePath("corr-a.d10")});
+
+    QCOMPARE(run.status, 2);
+    QCOMPARE(fixtures::readFile(dir.filePath("a.d10")), fixtures::asByteArray(bad));
+    QCOMPARE(fixtures::readFile(dir.filePath("corr-a.d10")), fixtures::asByteArray(other));
+    QCOMPARE(fixtures::readFile(dir.filePath("corr-corr-a.d10")),
+             fixtures::asByteArray(bank::repairBytes(other)));
+}
+
+QTEST_MAIN(TestCli)
+#include "tst_cli.moc"
