@@ -4,6 +4,7 @@ SANITIZE_DIR   ?= build-sanitize
 BENCH_DIR      ?= build-bench
 JOBS           ?= 2
 PACKAGES       := qt6-base-dev libcli11-dev fonts-dejavu-core
+TEST_PACKAGES  := desktop-file-utils appstream
 BENCH_PACKAGES := libbenchmark-dev hyperfine
 
 .PHONY: run test bench deps build sanitize-build clean
@@ -24,6 +25,7 @@ sanitize-build: deps
 	cmake --build $(SANITIZE_DIR) -j$(JOBS)
 
 test: build sanitize-build
+	tools/install-deps.sh $(TEST_PACKAGES)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 

@@ -1,6 +1,7 @@
 // Draws the program's artwork: the title picture, the button picture and the icon.
 // Build with -DBRINDLE_ARTWORK=ON and run `make-artwork <assets folder>` to redraw them.
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 #include <QImage>
 #include <QLinearGradient>
@@ -65,7 +66,7 @@ QImage buttonPicture()
     return image;
 }
 
-// 16 x 16 in 32-bit colour: a red bank with a mended byte.
+// The icon in 32-bit colour: a red bank with a mended byte, drawn on a 16-pixel grid at any size.
 QImage icon(int size)
 {
     QImage image(size, size, QImage::Format_ARGB32);
@@ -91,9 +92,15 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    const bool saved = titlePicture().save(folder + QStringLiteral("/title.jpg"), "JPG", 90) &&
-                       buttonPicture().save(folder + QStringLiteral("/button.png")) &&
-                       icon(16).save(folder + QStringLiteral("/icon.png"));
+    bool saved = titlePicture().save(folder + QStringLiteral("/title.jpg"), "JPG", 90) &&
+                 buttonPicture().save(folder + QStringLiteral("/button.png")) &&
+                 icon(16).save(folder + QStringLiteral("/icon.png"));
+    // The same icon for the desktop's icon theme.
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        const QString themeFolder = folder + QStringLiteral("/hicolor/%1x%1/apps").arg(size);
+        saved = saved && QDir().mkpath(themeFolder) &&
+                icon(size).save(themeFolder + QStringLiteral("/brindle-fixer.png"));
+    }
     if (!saved)
         std::fprintf(stderr, "make-artwork: could not write into %s\n", qPrintable(folder));
     return saved ? 0 : 1;

@@ -100,7 +100,7 @@ void configureApplication(QApplication &application)
     QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
     QApplication::setApplicationVersion(QStringLiteral(BRINDLE_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Brindle"));
-    QApplication::setDesktopFileName(QStringLiteral("brindle-fixer"));
+    QApplication::setDesktopFileName(QStringLiteral("org.brindle.BrindleFixer"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
     // The start window is the principal window: closing it, and only that, ends the program.
     application.setQuitOnLastWindowClosed(false);
