@@ -35,7 +35,8 @@ Run runCli(const QStringList &arguments)
 Bytes awkwardBank()
 {
     Bytes bank = fixtures::cleanBank(bank::ImageSize + 3000);
-    const char western[10] = {'\x80', '\x81', '\xA0', '\xC4', '\xE9', '\xFF', '\x01', '\t', 'z', '\\'};
+    const char western[10] = {'\x80', '\x81', '\xA0', '\xC4', '\xE9',
+                              '\xFF', '\x01', '\t',   'z',    '\\'};
     const char cut[10] = {'Z', 'e', 'r', 'o', 0, 'c', 'u', 't', ' ', ' '};
     std::copy_n(western, 10, bank.begin() + 256);
     std::copy_n(cut, 10, bank.begin() + 512);
@@ -78,7 +79,8 @@ void TestCli::sameFilesAsTheWindow()
     QCOMPARE(run.out, QByteArray("File \"My Bänk.v2.d10\" has 5 errors.\n"
                                  "Corrected file was saved as \"corr-My Bänk.v2.d10\" !!!\n"
                                  "Error list was saved to file \"err-My Bänk.v2.txt\" .\n"));
-    for (const QString &output : {QStringLiteral("corr-My Bänk.v2.d10"), QStringLiteral("err-My Bänk.v2.txt")}) {
+    for (const QString &output :
+         {QStringLiteral("corr-My Bänk.v2.d10"), QStringLiteral("err-My Bänk.v2.txt")}) {
         const QByteArray windowBytes = fixtures::readFile(byWindow.filePath(output));
         QVERIFY(windowBytes != "<missing>");
         QCOMPARE(fixtures::readFile(byCli.filePath(output)), windowBytes);
@@ -96,12 +98,13 @@ void TestCli::checkListsLikeTheWindow()
     const Run run = runCli({"check", a, clean});
 
     QCOMPARE(run.status, 1);
-    QCOMPARE(run.out, (a + ": 5 errors\n"
-                           "1)  2. €\\x81\u00A0Äéÿ\\x01\\x09z\\\n"
-                           "2)  2. €\\x81\u00A0Äéÿ\\x01\\x09z\\\n"
-                           "3)  3. Zero\n"
-                           "4) 10. Sound 10  \n"
-                           "5) 64. Sound 64  \n" +
+    QCOMPARE(run.out, (a +
+                       ": 5 errors\n"
+                       "1)  2. €\\x81\u00A0Äéÿ\\x01\\x09z\\\n"
+                       "2)  2. €\\x81\u00A0Äéÿ\\x01\\x09z\\\n"
+                       "3)  3. Zero\n"
+                       "4) 10. Sound 10  \n"
+                       "5) 64. Sound 64  \n" +
                        clean + ": no errors\n")
                           .toUtf8());
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).size() == 2); // check writes nothing
@@ -117,17 +120,21 @@ void TestCli::exitStatus_data()
     QTest::newRow("check, errors") << QStringList{"check", "bad.d10"} << 1 << QByteArray();
     QTest::newRow("check, missing bank")
         << QStringList{"check", "missing.d10"} << 2
-        << QByteArray("missing.d10: Cannot open file \"%DIR%/missing.d10\". No such file or directory.\n");
-    QTest::newRow("check, a folder") << QStringList{"check", "folder"} << 2
-                                     << QByteArray("folder: Cannot open file \"%DIR%/folder\". Is a directory.\n");
+        << QByteArray(
+               "missing.d10: Cannot open file \"%DIR%/missing.d10\". No such file or directory.\n");
+    QTest::newRow("check, a folder")
+        << QStringList{"check", "folder"} << 2
+        << QByteArray("folder: Cannot open file \"%DIR%/folder\". Is a directory.\n");
     QTest::newRow("check, an empty bank") << QStringList{"check", "empty.d10"} << 0 << QByteArray();
     QTest::newRow("repair") << QStringList{"repair", "bad.d10", "clean.d10"} << 0 << QByteArray();
     QTest::newRow("no command") << QStringList{} << 2 << QByteArray("A subcommand is required\n");
     QTest::newRow("no bank") << QStringList{"repair"} << 2 << QByteArray("BANK is required\n");
-    QTest::newRow("unknown option") << QStringList{"check", "--fast", "bad.d10"} << 2
-                                    << QByteArray("The following argument was not expected: --fast\n");
-    QTest::newRow("output folder missing") << QStringList{"repair", "--output-dir", "nowhere", "bad.d10"}
-                                           << 2 << QByteArray("Directory does not exist: nowhere\n");
+    QTest::newRow("unknown option")
+        << QStringList{"check", "--fast", "bad.d10"} << 2
+        << QByteArray("The following argument was not expected: --fast\n");
+    QTest::newRow("output folder missing")
+        << QStringList{"repair", "--output-dir", "nowhere", "bad.d10"} << 2
+        << QByteArray("Directory does not exist: nowhere\n");
     QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray();
     QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray();
 }
@@ -139,7 +146,8 @@ void TestCli::exitStatus()
     QFETCH(QByteArray, error);
     QTemporaryDir dir;
     fixtures::writeFile(dir.filePath(QStringLiteral("clean.d10")), fixtures::cleanBank());
-    fixtures::writeFile(dir.filePath(QStringLiteral("bad.d10")), fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+    fixtures::writeFile(dir.filePath(QStringLiteral("bad.d10")),
+                        fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
     fixtures::writeFile(dir.filePath(QStringLiteral("empty.d10")), Bytes{});
     QDir(dir.path()).mkdir(QStringLiteral("folder"));
     QDir::setCurrent(dir.path());
@@ -166,8 +174,8 @@ void TestCli::failingBankAmongGoodOnes()
     QDir(dir.path()).mkdir(QStringLiteral("corr-two.d10"));
     fixtures::writeFile(dir.filePath(QStringLiteral("two.d10")), bad);
 
-    const Run run = runCli({"repair", dir.filePath("one.d10"), dir.filePath("two.d10"),
-                            dir.filePath("three.d10")});
+    const Run run = runCli(
+        {"repair", dir.filePath("one.d10"), dir.filePath("two.d10"), dir.filePath("three.d10")});
 
     QCOMPARE(run.status, 2);
     QCOMPARE(run.err, (dir.filePath("two.d10") + ": File access denied.\n").toUtf8());
@@ -183,12 +191,14 @@ void TestCli::outputDirectory()
     const Bytes bad = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
     fixtures::writeFile(banks.filePath("x.d10"), bad);
 
-    const Run run = runCli({"repair", "--report", "--output-dir", out.path(), banks.filePath("x.d10")});
+    const Run run =
+        runCli({"repair", "--report", "--output-dir", out.path(), banks.filePath("x.d10")});
 
     QCOMPARE(run.status, 0);
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList({"corr-x.d10", "err-x.txt"}));
     QCOMPARE(QDir(banks.path()).entryList(QDir::Files), QStringList{"x.d10"});
-    QCOMPARE(fixtures::readFile(out.filePath("corr-x.d10")), fixtures::asByteArray(bank::repairBytes(bad)));
+    QCOMPARE(fixtures::readFile(out.filePath("corr-x.d10")),
+             fixtures::asByteArray(bank::repairBytes(bad)));
 }
 
 void TestCli::neverWritesOverANamedBank()
@@ -199,8 +209,8 @@ void TestCli::neverWritesOverANamedBank()
     fixtures::writeFile(dir.filePath("a.d10"), bad);
     fixtures::writeFile(dir.filePath("corr-a.d10"), other); // a bank in its own right
 
-    const Run run = runCli({"repair", dir.filePath("a.d10"), dir.filePath("a.d10"),
-                            dir.filePath("corr-a.d10")});
+    const Run run = runCli(
+        {"repair", dir.filePath("a.d10"), dir.filePath("a.d10"), dir.filePath("corr-a.d10")});
 
     QCOMPARE(run.status, 2);
     QCOMPARE(fixtures::readFile(dir.filePath("a.d10")), fixtures::asByteArray(bad));

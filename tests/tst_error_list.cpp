@@ -46,10 +46,10 @@ void TestErrorList::addingLines_data()
         << QByteArray("one\r\ntw\r\nthree");
     QTest::newRow("a line that is only a zero byte adds nothing")
         << QList<QByteArray>{"one", QByteArray("\0", 1), "two"} << QByteArray("one\r\ntwo\r\n");
-    QTest::newRow("CR LF inside a line breaks it") << QList<QByteArray>{"a\r\nb", "c"}
-                                                   << QByteArray("a\r\nb\r\nc\r\n");
-    QTest::newRow("lone CR and LF stay single bytes") << QList<QByteArray>{"a\rb\nc", "d\r"}
-                                                      << QByteArray("a\rb\nc\r\nd\r\r\n");
+    QTest::newRow("CR LF inside a line breaks it")
+        << QList<QByteArray>{"a\r\nb", "c"} << QByteArray("a\r\nb\r\nc\r\n");
+    QTest::newRow("lone CR and LF stay single bytes")
+        << QList<QByteArray>{"a\rb\nc", "d\r"} << QByteArray("a\rb\nc\r\nd\r\r\n");
 }
 
 void TestErrorList::addingLines()
@@ -89,7 +89,8 @@ void TestErrorList::userTextOutsideCodePage()
     QCOMPARE(bytesOf(list.text()), QByteArray("line\r\n?\x80?\r\n"));
     // The file name in the header can hold any character; what the code page lacks becomes '?'.
     list.appendLine(QStringLiteral("Brindle Sound bank \"Łódź.d10\"."));
-    QVERIFY(list.text().ends_with("Brindle Sound bank \"?\xF3" "d?.d10\".\r\n"));
+    QVERIFY(list.text().ends_with("Brindle Sound bank \"?\xF3"
+                                  "d?.d10\".\r\n"));
 }
 
 void TestErrorList::errorBoxFullStop_data()
@@ -97,14 +98,22 @@ void TestErrorList::errorBoxFullStop_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("letter") << "File not found" << "File not found.";
-    QTest::newRow("digit") << "I/O error 21" << "I/O error 21.";
-    QTest::newRow("slash, code 47") << "a/" << "a/.";
-    QTest::newRow("full stop, code 46") << "Done." << "Done.";
-    QTest::newRow("quote, code 34") << "Cannot \"x\"" << "Cannot \"x\"";
-    QTest::newRow("blank") << "x " << "x ";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("non-ASCII") << "Bänk ä" << "Bänk ä.";
+    QTest::newRow("letter") << "File not found"
+                            << "File not found.";
+    QTest::newRow("digit") << "I/O error 21"
+                           << "I/O error 21.";
+    QTest::newRow("slash, code 47") << "a/"
+                                    << "a/.";
+    QTest::newRow("full stop, code 46") << "Done."
+                                        << "Done.";
+    QTest::newRow("quote, code 34") << "Cannot \"x\""
+                                    << "Cannot \"x\"";
+    QTest::newRow("blank") << "x "
+                           << "x ";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("non-ASCII") << "Bänk ä"
+                               << "Bänk ä.";
 }
 
 void TestErrorList::errorBoxFullStop()

@@ -48,7 +48,9 @@ void TestExport::cleanup()
     const QString stuck = m_dir.filePath(QStringLiteral("err-bank.txt"));
     if (QFile::exists(stuck))
         fixtures::makeUnwritable(stuck, false);
-    for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System))
+    for (const QString &name :
+         QDir(m_dir.path())
+             .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System))
         QFileInfo(m_dir.filePath(name)).isDir() ? QDir(m_dir.filePath(name)).removeRecursively()
                                                 : QFile::remove(m_dir.filePath(name));
 }
@@ -77,11 +79,16 @@ void TestExport::savesTheListAsItStands_data()
     QTest::addColumn<QString>("bankName");
     QTest::addColumn<QString>("listName");
 
-    QTest::newRow("ordinary") << "bank.d10" << "err-bank.txt";
-    QTest::newRow("several full stops") << "my.old.d10" << "err-my.old.txt";
-    QTest::newRow("no full stop") << "BANK" << "err-BANK.txt";
-    QTest::newRow("only a leading full stop") << ".d10" << "err-.txt";
-    QTest::newRow("upper-case extension") << "Pads.D10" << "err-Pads.txt";
+    QTest::newRow("ordinary") << "bank.d10"
+                              << "err-bank.txt";
+    QTest::newRow("several full stops") << "my.old.d10"
+                                        << "err-my.old.txt";
+    QTest::newRow("no full stop") << "BANK"
+                                  << "err-BANK.txt";
+    QTest::newRow("only a leading full stop") << ".d10"
+                                              << "err-.txt";
+    QTest::newRow("upper-case extension") << "Pads.D10"
+                                          << "err-Pads.txt";
 }
 
 void TestExport::savesTheListAsItStands()
@@ -110,7 +117,8 @@ void TestExport::savesTheListAsItStands()
 void TestExport::unusualNameBytesComeBackUnchanged()
 {
     Bytes bank = fixtures::cleanBank();
-    const char western[10] = {'\x80', '\x81', '\x9F', '\xA0', '\xC4', '\xE9', '\xFF', '\x01', '\t', 'z'};
+    const char western[10] = {'\x80', '\x81', '\x9F', '\xA0', '\xC4',
+                              '\xE9', '\xFF', '\x01', '\t',   'z'};
     const char cut[10] = {'Z', 'e', 'r', 'o', 0, 'c', 'u', 't', ' ', ' '};
     std::copy_n(western, 10, bank.begin() + 256);
     std::copy_n(cut, 10, bank.begin() + 512);
@@ -118,8 +126,10 @@ void TestExport::unusualNameBytesComeBackUnchanged()
 
     Form1->btnFileSave->click();
 
-    const QByteArray expected = "Brindle Sound bank \"bank.d10\".\r\nLIST OF SOUNDS with ERRORS:\r\n\r\n"
-                                "1)  2. " + QByteArray(western, 10) + "\r\n2)  3. Zero";
+    const QByteArray expected =
+        "Brindle Sound bank \"bank.d10\".\r\nLIST OF SOUNDS with ERRORS:\r\n\r\n"
+        "1)  2. " +
+        QByteArray(western, 10) + "\r\n2)  3. Zero";
     QCOMPARE(fixtures::readFile(m_dir.filePath(QStringLiteral("err-bank.txt"))), expected);
 }
 
@@ -163,8 +173,10 @@ void TestExport::failures_data()
 
     QTest::newRow("a read-only file") << "read-only"
                                       << "Cannot create file \"%1\". %2.";
-    QTest::newRow("a folder") << "folder" << "Cannot create file \"%1\". Is a directory.";
-    QTest::newRow("a full disk") << "full" << "Stream write error.";
+    QTest::newRow("a folder") << "folder"
+                              << "Cannot create file \"%1\". Is a directory.";
+    QTest::newRow("a full disk") << "full"
+                                 << "Stream write error.";
 }
 
 void TestExport::failures()

@@ -79,23 +79,27 @@ void TestRepair::oneBlock_data()
     QTest::newRow("three at or below 252") << QList<int>{10, 20, 30} << QList<int>{250, 251, 252};
     QTest::newRow("three, the third at 253: settled at the block's end")
         << QList<int>{10, 20, 253} << QList<int>{253, 254, 255};
-    QTest::newRow("three, the third at 254") << QList<int>{10, 20, 254} << QList<int>{252, 253, 254};
-    QTest::newRow("three, the third at 255") << QList<int>{10, 20, 255} << QList<int>{252, 253, 255};
+    QTest::newRow("three, the third at 254")
+        << QList<int>{10, 20, 254} << QList<int>{252, 253, 254};
+    QTest::newRow("three, the third at 255")
+        << QList<int>{10, 20, 255} << QList<int>{252, 253, 255};
     QTest::newRow("three: one early, then 254 and 255")
         << QList<int>{10, 254, 255} << QList<int>{253, 254, 255};
     QTest::newRow("four: settled at the block's end")
         << QList<int>{10, 20, 30, 40} << QList<int>{252, 253, 254, 255};
-    QTest::newRow("a whole block of error bytes") << [] {
-        QList<int> all;
-        for (int place = 0; place < 256; ++place)
-            all << place;
-        return all;
-    }() << [] {
-        QList<int> all;
-        for (int place = 0; place < 256; ++place)
-            all << place;
-        return all;
-    }();
+    QTest::newRow("a whole block of error bytes") <<
+        [] {
+            QList<int> all;
+            for (int place = 0; place < 256; ++place)
+                all << place;
+            return all;
+        }()
+                                                  << [] {
+                                                         QList<int> all;
+                                                         for (int place = 0; place < 256; ++place)
+                                                             all << place;
+                                                         return all;
+                                                     }();
 }
 
 void TestRepair::oneBlock()
@@ -111,7 +115,8 @@ void TestRepair::oneBlock()
     QCOMPARE(repaired.size(), bank.size());
     QCOMPARE(slice(repaired, 0, Block), slice(bank, 0, Block));
     QCOMPARE(slice(repaired, Block, Block),
-             expectedBlock(slice(bank, Block, Block), std::set<int>(fillersAt.begin(), fillersAt.end())));
+             expectedBlock(slice(bank, Block, Block),
+                           std::set<int>(fillersAt.begin(), fillersAt.end())));
     QCOMPARE(slice(repaired, 2 * Block, Block), slice(bank, 2 * Block, Block));
 }
 
@@ -149,7 +154,8 @@ void TestRepair::endOfBankSettlesWhatIsPending()
     expected[Block] = 0;
     QCOMPARE(bank::repairBytes(single), expected);
 
-    const Bytes shortEnd = fixtures::withErrorsAt(fixtures::cleanBank(Block + 40), {Block + 3, Block + 30});
+    const Bytes shortEnd =
+        fixtures::withErrorsAt(fixtures::cleanBank(Block + 40), {Block + 3, Block + 30});
     const Bytes repaired = bank::repairBytes(shortEnd);
     QCOMPARE(repaired.size(), shortEnd.size());
     QCOMPARE(slice(repaired, Block, 40), expectedBlock(slice(shortEnd, Block, 40), {38, 39}));
@@ -191,7 +197,8 @@ void TestRepair::blocksStayInPlaceOnGeneratedBanks()
         bank::RepairCopy pieces;
         Bytes fed;
         for (std::size_t start = 0; start < size;) {
-            const std::size_t length = std::min<std::size_t>(size - start, 1 + random.bounded(300u));
+            const std::size_t length =
+                std::min<std::size_t>(size - start, 1 + random.bounded(300u));
             pieces.feed(std::span(bank).subspan(start, length), fed);
             start += length;
         }
@@ -225,14 +232,16 @@ void TestRepair::copyFailures_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("bank missing") << "missing.d10" << "corr-missing.d10" << 2 << "File not found";
-    QTest::newRow("bank's folder missing") << "nowhere/b.d10" << "corr-b.d10" << 2
-                                           << "File not found";
-    QTest::newRow("a file where a folder should be") << "bank.d10/x.d10" << "corr-x.d10" << 3
-                                                     << "Invalid filename";
-    QTest::newRow("a folder in the output's way") << "bank.d10" << "taken" << 5
-                                                  << "File access denied";
-    QTest::newRow("disk full") << "bank.d10" << "/dev/full" << 101 << "Disk full";
+    QTest::newRow("bank missing") << "missing.d10"
+                                  << "corr-missing.d10" << 2 << "File not found";
+    QTest::newRow("bank's folder missing") << "nowhere/b.d10"
+                                           << "corr-b.d10" << 2 << "File not found";
+    QTest::newRow("a file where a folder should be") << "bank.d10/x.d10"
+                                                     << "corr-x.d10" << 3 << "Invalid filename";
+    QTest::newRow("a folder in the output's way") << "bank.d10"
+                                                  << "taken" << 5 << "File access denied";
+    QTest::newRow("disk full") << "bank.d10"
+                               << "/dev/full" << 101 << "Disk full";
 }
 
 void TestRepair::copyFailures()
@@ -244,10 +253,11 @@ void TestRepair::copyFailures()
     fixtures::writeFile(m_dir.filePath(QStringLiteral("bank.d10")),
                         fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
     QDir(m_dir.path()).mkdir(QStringLiteral("taken"));
-    const QString output = outputName.startsWith(QLatin1Char('/')) ? outputName
-                                                                   : m_dir.filePath(outputName);
+    const QString output =
+        outputName.startsWith(QLatin1Char('/')) ? outputName : m_dir.filePath(outputName);
     try {
-        bank::writeRepairedCopy(fixtures::native(m_dir.filePath(bankName)), fixtures::native(output));
+        bank::writeRepairedCopy(fixtures::native(m_dir.filePath(bankName)),
+                                fixtures::native(output));
         QFAIL("the copy did not fail");
     } catch (const bank::InOutError &failure) {
         QCOMPARE(failure.code(), code);

@@ -116,7 +116,8 @@ void TestRepairCommand::namesWithUnusualBytes()
 {
     Bytes bank = fixtures::cleanBank();
     const char cut[10] = {'C', 'u', 't', 0, 'h', 'e', 'r', 'e', '!', '!'};
-    const char western[10] = {'\x80', '\x81', '\xA0', '\xC4', '\xE9', '\xFF', '\x8D', '\x9D', ' ', 'z'};
+    const char western[10] = {'\x80', '\x81', '\xA0', '\xC4', '\xE9',
+                              '\xFF', '\x8D', '\x9D', ' ',    'z'};
     std::copy_n(cut, 10, bank.begin() + 256 * 2);
     std::copy_n(western, 10, bank.begin() + 256 * 4);
     bank = fixtures::withErrorsAt(bank, {2 * 256 + 30, 2 * 256 + 31, 4 * 256 + 30});
@@ -126,8 +127,8 @@ void TestRepairCommand::namesWithUnusualBytes()
 
     // A name cut at its zero byte loses the line break after it; the next line still starts
     // a line of its own, and every later line is put in front of its own line break.
-    QCOMPARE(listBytes(), Header + QByteArray("1)  3. Cut\r\n2)  3. Cut\r\n3)  5. ") +
-                              QByteArray(western, 10));
+    QCOMPARE(listBytes(),
+             Header + QByteArray("1)  3. Cut\r\n2)  3. Cut\r\n3)  5. ") + QByteArray(western, 10));
 }
 
 void TestRepairCommand::everyExaminedPositionSet()
@@ -145,7 +146,8 @@ void TestRepairCommand::everyExaminedPositionSet()
     const QList<QByteArray> lines = listBytes().split('\n');
     QCOMPARE(lines.size(), 3 + 64 * 246 + 1);
     QCOMPARE(lines.at(3), QByteArray("1)  1. Sound 01  \r"));
-    QCOMPARE(lines.at(3 + 64 * 246 - 1), QByteArray("15744) 64. \xFE" "ound 64  \r"));
+    QCOMPARE(lines.at(3 + 64 * 246 - 1), QByteArray("15744) 64. \xFE"
+                                                    "ound 64  \r"));
     QVERIFY(m_program->informations.value(0).startsWith("File \"bank.d10\" has 15744 errors."));
 }
 
@@ -156,8 +158,10 @@ void TestRepairCommand::bankGoneBeforeRepair()
 
     Form1->btnSave->click();
 
-    QCOMPARE(m_program->errors,
-             QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(bankPath())});
+    QCOMPARE(
+        m_program->errors,
+        QStringList{
+            QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(bankPath())});
     QVERIFY(m_program->informations.isEmpty());
     QCOMPARE(listBytes(), Header);
     QCOMPARE(ErrorCount, 0);

@@ -62,15 +62,16 @@ void TestScan::errorLine_data()
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("line");
 
-    QTest::newRow("sound below 10: two blanks") << 3 << 7 << QByteArray("Strings 1 ")
-                                                << QByteArray("3)  7. Strings 1 ");
-    QTest::newRow("sound 9") << 1 << 9 << QByteArray("ABCDEFGHIJ") << QByteArray("1)  9. ABCDEFGHIJ");
-    QTest::newRow("sound 10: one blank") << 2 << 10 << QByteArray("ABCDEFGHIJ")
-                                         << QByteArray("2) 10. ABCDEFGHIJ");
+    QTest::newRow("sound below 10: two blanks")
+        << 3 << 7 << QByteArray("Strings 1 ") << QByteArray("3)  7. Strings 1 ");
+    QTest::newRow("sound 9") << 1 << 9 << QByteArray("ABCDEFGHIJ")
+                             << QByteArray("1)  9. ABCDEFGHIJ");
+    QTest::newRow("sound 10: one blank")
+        << 2 << 10 << QByteArray("ABCDEFGHIJ") << QByteArray("2) 10. ABCDEFGHIJ");
     QTest::newRow("separator follows the sound, not the count")
         << 12 << 23 << QByteArray("Brass     ") << QByteArray("12) 23. Brass     ");
-    QTest::newRow("largest count") << 15744 << 64 << QByteArray("Last      ")
-                                   << QByteArray("15744) 64. Last      ");
+    QTest::newRow("largest count")
+        << 15744 << 64 << QByteArray("Last      ") << QByteArray("15744) 64. Last      ");
     QTest::newRow("name bytes kept as they are")
         << 4 << 5 << QByteArray("A\0\xFE\x80\r\nxyz\x01", 10)
         << QByteArray("4)  5. A\0\xFE\x80\r\nxyz\x01", 17);
@@ -82,7 +83,8 @@ void TestScan::errorLine()
     QFETCH(int, sound);
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, line);
-    const std::string built = bank::errorLine(count, sound, std::string_view(name.data(), name.size()));
+    const std::string built =
+        bank::errorLine(count, sound, std::string_view(name.data(), name.size()));
     QCOMPARE(QByteArray(built.data(), static_cast<qsizetype>(built.size())), line);
 }
 
@@ -102,8 +104,8 @@ void TestScan::examinedRange_data()
         << QList<int>{257, 261, 265, 256 * 40 + 1, 256 * 40 + 9} << "";
     QTest::newRow("offset 0 is never examined") << QList<int>{0} << "";
     QTest::newRow("past the first byte after the sounds") << QList<int>{16385, 20000, 29440} << "";
-    QTest::newRow("several slots") << QList<int>{11, 255, 256 + 11, 256 * 10 + 100, 16383}
-                                   << "0:2 1:1 10:1 63:1";
+    QTest::newRow("several slots")
+        << QList<int>{11, 255, 256 + 11, 256 * 10 + 100, 16383} << "0:2 1:1 10:1 63:1";
 }
 
 void TestScan::examinedRange()
@@ -182,13 +184,18 @@ void TestScan::openFailures_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("missing") << "gone.d10" << "Cannot open file \"%1\". No such file or directory";
-    QTest::newRow("a folder") << "folder.d10" << "Cannot open file \"%1\". Is a directory";
+    QTest::newRow("missing") << "gone.d10"
+                             << "Cannot open file \"%1\". No such file or directory";
+    QTest::newRow("a folder") << "folder.d10"
+                              << "Cannot open file \"%1\". Is a directory";
     QTest::newRow("a FIFO, without waiting for a writer")
-        << "fifo.d10" << "Cannot open file \"%1\". Not a regular file";
-    QTest::newRow("a device") << "/dev/null" << "Cannot open file \"%1\". Not a regular file";
+        << "fifo.d10"
+        << "Cannot open file \"%1\". Not a regular file";
+    QTest::newRow("a device") << "/dev/null"
+                              << "Cannot open file \"%1\". Not a regular file";
     QTest::newRow("relative name, shown absolute")
-        << "relative:gone.d10" << "Cannot open file \"%1\". No such file or directory";
+        << "relative:gone.d10"
+        << "Cannot open file \"%1\". No such file or directory";
 }
 
 void TestScan::openFailures()

@@ -59,8 +59,10 @@ void TestTextFile::failures_data()
     QTest::newRow("folder missing") << "nowhere/err-x.txt"
                                     << "Cannot create file \"%1\". No such file or directory";
     QTest::newRow("the bank itself, through a link")
-        << "err-linked.txt" << "Cannot create file \"%1\". The file is the bank itself";
-    QTest::newRow("short write") << "/dev/full" << "Stream write error";
+        << "err-linked.txt"
+        << "Cannot create file \"%1\". The file is the bank itself";
+    QTest::newRow("short write") << "/dev/full"
+                                 << "Stream write error";
 }
 
 void TestTextFile::failures()

@@ -61,16 +61,22 @@ void TestWindows::layout_data()
     QTest::addColumn<QRect>("place");
     QTest::addColumn<QString>("caption");
 
-    QTest::newRow("Image1") << "Form2" << "Image1" << QRect(-16, 0, 449, 257) << "";
-    QTest::newRow("BitBtn1") << "Form2" << "BitBtn1" << QRect(144, 144, 129, 89) << "";
-    QTest::newRow("btnStr") << "Form1" << "btnStr" << QRect(304, 8, 33, 25) << "btnStr";
-    QTest::newRow("ExitBtn") << "Form1" << "ExitBtn" << QRect(264, 376, 81, 41) << "Exit";
-    QTest::newRow("Button1") << "Form1" << "Button1" << QRect(16, 376, 233, 41)
-                             << "Choose other bank";
-    QTest::newRow("btnSave") << "Form1" << "btnSave" << QRect(16, 48, 233, 57)
-                             << "Repair sound bank and save";
-    QTest::newRow("Memo1") << "Form1" << "Memo1" << QRect(16, 120, 233, 241) << "";
-    QTest::newRow("btnFileSave") << "Form1" << "btnFileSave" << QRect(264, 48, 81, 313)
+    QTest::newRow("Image1") << "Form2"
+                            << "Image1" << QRect(-16, 0, 449, 257) << "";
+    QTest::newRow("BitBtn1") << "Form2"
+                             << "BitBtn1" << QRect(144, 144, 129, 89) << "";
+    QTest::newRow("btnStr") << "Form1"
+                            << "btnStr" << QRect(304, 8, 33, 25) << "btnStr";
+    QTest::newRow("ExitBtn") << "Form1"
+                             << "ExitBtn" << QRect(264, 376, 81, 41) << "Exit";
+    QTest::newRow("Button1") << "Form1"
+                             << "Button1" << QRect(16, 376, 233, 41) << "Choose other bank";
+    QTest::newRow("btnSave") << "Form1"
+                             << "btnSave" << QRect(16, 48, 233, 57) << "Repair sound bank and save";
+    QTest::newRow("Memo1") << "Form1"
+                           << "Memo1" << QRect(16, 120, 233, 241) << "";
+    QTest::newRow("btnFileSave") << "Form1"
+                                 << "btnFileSave" << QRect(264, 48, 81, 313)
                                  << "Save errors info to file";
 }
 
@@ -90,14 +96,18 @@ void TestWindows::layout()
 
 void TestWindows::fontsAndColours()
 {
-    QCOMPARE(QApplication::font().families().value(0), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(QApplication::font().pointSize(), 8);
+    for (QWidget *window : {static_cast<QWidget *>(Form1), static_cast<QWidget *>(Form2)}) {
+        QCOMPARE(window->font().families().value(0), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(window->font().pointSize(), 8);
+    }
+    QCOMPARE(Form1->Memo1->font().pointSize(), 8);
     for (QLabel *label : {Form1->Label4, Form1->Label6}) {
         QCOMPARE(label->font().families().value(0), QStringLiteral("Arial Black"));
         QCOMPARE(label->font().pointSize(), 12);
     }
     QCOMPARE(Form1->Label6->palette().color(QPalette::WindowText), QColor(Qt::red));
-    for (QPushButton *button : {Form1->btnSave, Form1->btnFileSave, Form1->Button1, Form1->ExitBtn}) {
+    for (QPushButton *button :
+         {Form1->btnSave, Form1->btnFileSave, Form1->Button1, Form1->ExitBtn}) {
         QCOMPARE(button->font().families().value(0), QStringLiteral("MS Sans Serif"));
         QCOMPARE(button->font().pointSize(), 12);
         QVERIFY(button->font().bold());

@@ -27,8 +27,8 @@ namespace {
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect place,
                         bool wraps)
 {
-    QPushButton *button = wraps ? new platform::WrappingButton(caption, parent)
-                                : new QPushButton(caption, parent);
+    QPushButton *button =
+        wraps ? new platform::WrappingButton(caption, parent) : new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(place);
     button->setAutoDefault(false);
@@ -57,7 +57,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Brindle file fixer. Version 1.3"));
-    platform::centreWindow(*this, 367, 463);
+    platform::setUpWindow(*this, 367, 463);
     const QColor windowText = palette().color(QPalette::WindowText);
 
     Label6 = makeLabel(this, "Label6", {135, 16, 5, 23}, Qt::red);
@@ -70,8 +70,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
 
     ExitBtn = makeButton(this, "ExitBtn", QStringLiteral("Exit"), {264, 376, 81, 41}, false);
     ExitBtn->setFont(platform::sansSerifBold12());
-    Button1 = makeButton(this, "Button1", QStringLiteral("Choose other bank"), {16, 376, 233, 41},
-                         true);
+    Button1 =
+        makeButton(this, "Button1", QStringLiteral("Choose other bank"), {16, 376, 233, 41}, true);
     Button1->setFont(platform::sansSerifBold12());
     btnSave = makeButton(this, "btnSave", QStringLiteral("Repair sound bank and save"),
                          {16, 48, 233, 57}, true);
@@ -167,7 +167,8 @@ void TForm1::btnSaveClick()
         bank::writeRepairedCopy(bankPath,
                                 bank::besideBank(bankPath, bank::repairedFileName(bankPath)));
         platform::showInformation(
-            QStringLiteral("File \"%1\" has %2 errors.\r\nCorrected file was saved as \"corr-%1\" !!!")
+            QStringLiteral(
+                "File \"%1\" has %2 errors.\r\nCorrected file was saved as \"corr-%1\" !!!")
                 .arg(name, QString::number(ErrorCount)));
     }
     btnSave->setEnabled(false);

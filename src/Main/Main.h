@@ -44,6 +44,6 @@ protected:
 };
 
 extern TForm1 *Form1;
-extern std::int32_t SoundIndex;  // the slot the running scan pass looks at
-extern std::int32_t ErrorCount;  // error bytes found by the last scan
+extern std::int32_t SoundIndex;   // the slot the running scan pass looks at
+extern std::int32_t ErrorCount;   // error bytes found by the last scan
 extern bank::BankImage BankImage; // what the last scan pass read of the bank

@@ -42,9 +42,7 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Brindle file fixer. Version 1.3"));
-    setBackgroundRole(QPalette::Button);
-    setAutoFillBackground(true);
-    platform::centreWindow(*this, 441, 292);
+    platform::setUpWindow(*this, 441, 292);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

@@ -10,9 +10,8 @@ std::string_view beforeFirstZero(std::string_view line)
 std::string listAppendPiece(bool emptyOrEndsWithBreak, std::string_view line)
 {
     // The whole piece is cut at the zero byte, so a cut line also loses its trailing CR LF.
-    const std::string piece = emptyOrEndsWithBreak
-                                  ? std::string(line) + std::string(LineBreak)
-                                  : std::string(LineBreak) + std::string(line);
+    const std::string piece = emptyOrEndsWithBreak ? std::string(line) + std::string(LineBreak)
+                                                   : std::string(LineBreak) + std::string(line);
     return std::string(beforeFirstZero(piece));
 }
 

@@ -6,9 +6,9 @@
 // Where things sit in a .d10 bank. Everything not named here is opaque bank data.
 namespace bank {
 
-inline constexpr std::size_t SlotSize = 256;   // one sound slot; also the repair copy's block
-inline constexpr int SoundCount = 64;          // slots 0..63, shown as sound numbers 1..64
-inline constexpr std::size_t NameLength = 10;  // slot bytes 0..9, no terminator, no trimming
+inline constexpr std::size_t SlotSize = 256;    // one sound slot; also the repair copy's block
+inline constexpr int SoundCount = 64;           // slots 0..63, shown as sound numbers 1..64
+inline constexpr std::size_t NameLength = 10;   // slot bytes 0..9, no terminator, no trimming
 inline constexpr std::size_t ImageSize = 29441; // 0x7301: the most one scan pass reads
 inline constexpr std::uint8_t ErrorByte = 0xFE;
 

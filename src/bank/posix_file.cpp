@@ -33,7 +33,8 @@ int PosixFile::readFully(std::span<unsigned char> buffer, std::size_t &bytesRead
 {
     bytesRead = 0;
     while (bytesRead < buffer.size()) {
-        const ssize_t got = ::read(m_descriptor, buffer.data() + bytesRead, buffer.size() - bytesRead);
+        const ssize_t got =
+            ::read(m_descriptor, buffer.data() + bytesRead, buffer.size() - bytesRead);
         if (got == 0)
             return 0;
         if (got < 0) {
@@ -90,7 +91,9 @@ int PosixFile::openForReading(const std::string &path, PosixFile &file) noexcept
     PosixFile opened(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!opened.isOpen())
         return errno;
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::fstat(opened.m_descriptor, &status) != 0)
         return errno;
     if (S_ISDIR(status.st_mode))
@@ -107,7 +110,9 @@ std::vector<FileIdentity> identitiesOf(std::span<const std::string> paths)
 {
     std::vector<FileIdentity> identities;
     for (const std::string &path : paths) {
-        struct stat status {};
+        struct stat status
+        {
+        };
         if (::stat(path.c_str(), &status) == 0)
             identities.push_back({status.st_dev, status.st_ino});
     }
@@ -116,7 +121,9 @@ std::vector<FileIdentity> identitiesOf(std::span<const std::string> paths)
 
 int PosixFile::identity(FileIdentity &identity) const noexcept
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::fstat(m_descriptor, &status) != 0)
         return errno;
     identity = {status.st_dev, status.st_ino};
@@ -128,11 +135,13 @@ int PosixFile::createForWriting(const std::string &path,
                                 PosixFile &file) noexcept
 {
     // No O_TRUNC here: the file is emptied only after it is known not to be the bank.
-    PosixFile opened(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
-                            0666));
+    PosixFile opened(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
     if (!opened.isOpen())
         return errno;
-    struct stat target {};
+    struct stat target
+    {
+    };
     if (::fstat(opened.m_descriptor, &target) != 0)
         return errno;
     const FileIdentity targetIdentity{target.st_dev, target.st_ino};

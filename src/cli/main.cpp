@@ -165,11 +165,13 @@ int main(int argc, char **argv)
     std::string outputDir;
     bool report = false;
     CLI::App *repairCommand = app.add_subcommand(
-        "repair", "Write corr-{name} for each bank with errors, as the window's repair button does.");
+        "repair",
+        "Write corr-{name} for each bank with errors, as the window's repair button does.");
     repairCommand->add_flag("--report", report,
                             "Also write err-{base}.txt, the error list the window saves");
-    repairCommand->add_option("--output-dir", outputDir, "Write the files into DIR instead of "
-                                                         "beside each bank")
+    repairCommand
+        ->add_option("--output-dir", outputDir,
+                     "Write the files into DIR instead of beside each bank")
         ->type_name("DIR")
         ->check(CLI::ExistingDirectory);
     repairCommand->add_option("BANK", repairBanks, "Bank files to repair")->required();

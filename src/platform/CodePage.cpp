@@ -23,8 +23,8 @@ struct CodePageTables
         QStringDecoder decoder("windows-1252");
         for (int byte = 0; byte < 256; ++byte) {
             const char raw = static_cast<char>(byte);
-            const QString decoded = decoder.isValid() ? decoder.decode(QByteArrayView(&raw, 1))
-                                                      : QString();
+            const QString decoded =
+                decoder.isValid() ? decoder.decode(QByteArrayView(&raw, 1)) : QString();
             decode[byte] = decoded.size() == 1 ? decoded.front() : QChar(byte);
             encode.insert(decode[byte].unicode(), raw);
         }

@@ -64,7 +64,7 @@ std::string ErrorListBox::fromDisplay(const QString &display)
             continue;
         bytes += toCodePage(plain.mid(start, index - start));
         if (!atEnd)
-            bytes += character == QLatin1Char('\n') ? std::string(bank::LineBreak)
+            bytes += character == QLatin1Char('\n')    ? std::string(bank::LineBreak)
                      : character == LoneCarriageReturn ? std::string("\r")
                                                        : std::string("\n");
         start = index + 1;

@@ -12,8 +12,7 @@
 // state as the handler left it, and is shown in the error box.
 namespace platform {
 
-template <typename Handler>
-void runGuarded(Handler &&handler)
+template <typename Handler> void runGuarded(Handler &&handler)
 {
     try {
         std::forward<Handler>(handler)();
@@ -23,10 +22,11 @@ void runGuarded(Handler &&handler)
 }
 
 // A slot for connect() that runs `window->*handler()` inside the boundary.
-template <typename Window>
-auto guarded(Window *window, void (Window::*handler)())
+template <typename Window> auto guarded(Window *window, void (Window::*handler)())
 {
-    return [window, handler] { runGuarded([&] { (window->*handler)(); }); };
+    return [window, handler] {
+        runGuarded([&] { (window->*handler)(); });
+    };
 }
 
 } // namespace platform

@@ -14,7 +14,7 @@ struct ChooserRequest
     QString filterLabel;   // "Brindle bank files"
     QString filterPattern; // "*.d10"
     QString initialDir;
-    QString fileName;      // preset in the name field
+    QString fileName; // preset in the name field
     QWidget *parent = nullptr;
 };
 
@@ -44,9 +44,9 @@ class OpenDialog
 public:
     static constexpr qsizetype MaxPathLength = 259;
 
-    QString Filter;     // "label|pattern"
+    QString Filter; // "label|pattern"
     QString InitialDir;
-    QString FileName;   // the last chosen full path
+    QString FileName; // the last chosen full path
 
     // True when a file was chosen. A path longer than MaxPathLength counts as a cancel.
     bool Execute(QWidget *parent = nullptr);

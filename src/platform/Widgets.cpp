@@ -17,8 +17,13 @@ QSize clientSizeFor(int outerWidth, int outerHeight)
     return {outerWidth - 2 * FrameWidth, outerHeight - CaptionHeight - FrameWidth};
 }
 
-void centreWindow(QWidget &window, int outerWidth, int outerHeight)
+void setUpWindow(QWidget &window, int outerWidth, int outerHeight)
 {
+    // The window font and the button-face colour belong to the two windows; dialogs keep the
+    // desktop's own look.
+    window.setFont(windowFont());
+    window.setBackgroundRole(QPalette::Button);
+    window.setAutoFillBackground(true);
     window.resize(clientSizeFor(outerWidth, outerHeight));
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -89,8 +94,8 @@ void WrappingButton::paintEvent(QPaintEvent *)
     painter.drawControl(QStyle::CE_PushButton, option);
 
     const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   QPalette::ButtonText));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, caption);
 }
 
@@ -104,7 +109,6 @@ void configureApplication(QApplication &application)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
     // The start window is the principal window: closing it, and only that, ends the program.
     application.setQuitOnLastWindowClosed(false);
-    application.setFont(windowFont());
 }
 
 } // namespace platform

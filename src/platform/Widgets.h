@@ -18,8 +18,9 @@ inline constexpr int FrameWidth = 8;
 inline constexpr int CaptionHeight = 31;
 QSize clientSizeFor(int outerWidth, int outerHeight);
 
-// Places a new top-level window of the given outer size in the middle of the screen.
-void centreWindow(QWidget &window, int outerWidth, int outerHeight);
+// Gives a new top-level window its font, colour and the given outer size, in the middle of
+// the screen.
+void setUpWindow(QWidget &window, int outerWidth, int outerHeight);
 
 // The window font, and the 12-point fonts some controls have of their own. The classic faces
 // are asked for first; where they are not installed, DejaVu Sans stands in.

@@ -64,7 +64,8 @@ inline QByteArray readFile(const QString &path)
 
 inline QByteArray asByteArray(const Bytes &bytes)
 {
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
 }
 
 inline std::string native(const QString &path)
