@@ -12,7 +12,9 @@ echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
 
 "$build/bench/make_bench_bank" "$work/big.d10" $((512 * 1024 * 1024)) 65536
 cat "$work/big.d10" > /dev/null # into the page cache
-hyperfine --warmup 3 --runs 10 \
+# Each run starts with no dirty pages left by the run before, so no command pays for another's
+# write-back.
+hyperfine --warmup 3 --runs 10 --prepare sync \
     "$cli repair $work/big.d10" \
     "tr -d '\\376' < $work/big.d10 > $work/out" \
     "cat $work/big.d10 > $work/out"
