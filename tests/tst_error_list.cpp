@@ -61,7 +61,7 @@ void TestErrorList::addingLines()
         list.appendLine(view(line));
     QCOMPARE(bytesOf(list.text()), text);
 
-    list.clearList();
+    list.clear();
     QCOMPARE(bytesOf(list.text()), QByteArray());
 }
 

@@ -129,7 +129,7 @@ void TForm1::Button1Click()
 {
     Form2->BitBtn1Click();
     btnSave->setEnabled(true);
-    Memo1->clearList();
+    Memo1->clear();
     // The count always describes the list on screen: a later save must not write these three
     // header lines over an earlier, complete error report and call it a success.
     ErrorCount = 0;

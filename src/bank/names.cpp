@@ -34,14 +34,17 @@ std::string errorListFileName(std::string_view bankPath)
     return "err-" + std::string(baseName(fileNamePart(bankPath))) + ".txt";
 }
 
-std::string besideBank(std::string_view bankPath, std::string_view fileName)
+std::string joinPath(std::string_view folder, std::string_view fileName)
 {
-    std::string folder = folderPart(bankPath);
     if (folder.empty())
         return std::string(fileName);
-    if (folder.back() != '/')
-        folder += '/';
-    return folder + std::string(fileName);
+    const std::string_view separator = folder.back() == '/' ? "" : "/";
+    return std::string(folder) + std::string(separator) + std::string(fileName);
+}
+
+std::string besideBank(std::string_view bankPath, std::string_view fileName)
+{
+    return joinPath(folderPart(bankPath), fileName);
 }
 
 } // namespace bank

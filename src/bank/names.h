@@ -21,6 +21,9 @@ std::string_view baseName(std::string_view fileName);
 std::string repairedFileName(std::string_view bankPath);
 std::string errorListFileName(std::string_view bankPath);
 
+// `fileName` in `folder`; just `fileName` when the folder is empty.
+std::string joinPath(std::string_view folder, std::string_view fileName);
+
 // `fileName` placed beside the bank, in the bank's folder.
 std::string besideBank(std::string_view bankPath, std::string_view fileName);
 

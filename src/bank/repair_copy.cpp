@@ -36,12 +36,10 @@ void RepairCopy::feed(std::span<const std::uint8_t> in, std::vector<std::uint8_t
 void RepairCopy::handleByte(std::uint8_t CurrentByte, std::vector<std::uint8_t> &out)
 {
     ++BytePos;
-    if (CurrentByte == ErrorByte) {
+    if (CurrentByte == ErrorByte)
         ++DropCount;
-        ++m_dropped;
-    } else {
+    else
         out.push_back(CurrentByte);
-    }
 
     // The byte just handled sits at block byte (BytePos - 1) mod 256.
     const std::int64_t blockByte = (BytePos - 1) % BlockSize;

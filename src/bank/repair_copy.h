@@ -22,16 +22,12 @@ public:
     void feed(std::span<const std::uint8_t> in, std::vector<std::uint8_t> &out);
     void finish(std::vector<std::uint8_t> &out);
 
-    std::int64_t bytesRead() const noexcept { return BytePos; }
-    std::int64_t bytesDropped() const noexcept { return m_dropped; }
-
 private:
     void handleByte(std::uint8_t CurrentByte, std::vector<std::uint8_t> &out);
     void writeFillers(int count, std::vector<std::uint8_t> &out);
 
     std::int64_t BytePos = 0; // bytes read so far; the byte just read is at offset BytePos - 1
     int DropCount = 0;        // error bytes dropped since the last fillers
-    std::int64_t m_dropped = 0;
 };
 
 // The whole repair of an in-memory bank.

@@ -98,12 +98,11 @@ int check(const std::vector<std::string> &banks)
     return status;
 }
 
+// Beside the bank, or in the folder the user named.
 std::string outputPath(const std::string &bankPath, const std::string &outputDir,
                        const std::string &fileName)
 {
-    if (outputDir.empty())
-        return bank::besideBank(bankPath, fileName);
-    return outputDir.back() == '/' ? outputDir + fileName : outputDir + '/' + fileName;
+    return bank::joinPath(outputDir.empty() ? bank::folderPart(bankPath) : outputDir, fileName);
 }
 
 void repairOne(const std::string &bankPath, std::span<const bank::FileIdentity> banks,

@@ -28,48 +28,24 @@ ErrorListBox::ErrorListBox(QWidget *parent) : QPlainTextEdit(parent)
 
 QString ErrorListBox::toDisplay(std::string_view bytes)
 {
-    QString display;
-    display.reserve(static_cast<qsizetype>(bytes.size()));
-    std::size_t start = 0;
-    for (std::size_t index = 0; index < bytes.size(); ++index) {
-        const char byte = bytes[index];
-        if (byte != '\r' && byte != '\n')
-            continue;
-        display += fromCodePage(bytes.substr(start, index - start));
-        if (byte == '\r' && index + 1 < bytes.size() && bytes[index + 1] == '\n') {
-            display += QLatin1Char('\n');
-            ++index;
-        } else {
-            display += byte == '\r' ? LoneCarriageReturn : LoneLineFeed;
-        }
-        start = index + 1;
-    }
-    display += fromCodePage(bytes.substr(start));
-    return display;
+    // No code-page byte decodes to a paragraph separator, so it can mark the CR LF pairs while
+    // the lone CR and LF bytes are swapped for their pictures.
+    QString display = fromCodePage(bytes);
+    return display.replace(QLatin1String("\r\n"), QString(QChar::ParagraphSeparator))
+        .replace(QLatin1Char('\r'), LoneCarriageReturn)
+        .replace(QLatin1Char('\n'), LoneLineFeed)
+        .replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
 std::string ErrorListBox::fromDisplay(const QString &display)
 {
     QString plain = display;
-    plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    plain.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(plain.size()) + 64);
-    qsizetype start = 0;
-    for (qsizetype index = 0; index <= plain.size(); ++index) {
-        const bool atEnd = index == plain.size();
-        const QChar character = atEnd ? QChar() : plain[index];
-        if (!atEnd && character != QLatin1Char('\n') && character != LoneCarriageReturn &&
-            character != LoneLineFeed)
-            continue;
-        bytes += toCodePage(plain.mid(start, index - start));
-        if (!atEnd)
-            bytes += character == QLatin1Char('\n')    ? std::string(bank::LineBreak)
-                     : character == LoneCarriageReturn ? std::string("\r")
-                                                       : std::string("\n");
-        start = index + 1;
-    }
-    return bytes;
+    plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
+        .replace(QChar::LineSeparator, QLatin1Char('\n'))
+        .replace(QLatin1Char('\n'), QLatin1String("\r\n"))
+        .replace(LoneCarriageReturn, QLatin1Char('\r'))
+        .replace(LoneLineFeed, QLatin1Char('\n'));
+    return toCodePage(plain);
 }
 
 bool ErrorListBox::emptyOrEndsWithBreak() const
@@ -93,11 +69,6 @@ void ErrorListBox::insertAtEnd(const QString &display)
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(display);
-}
-
-void ErrorListBox::clearList()
-{
-    clear();
 }
 
 std::string ErrorListBox::text() const

@@ -22,7 +22,6 @@ public:
     // Adds a line of text, in the code page like every other line: what the code page cannot
     // hold shows and saves as '?'.
     void appendLine(const QString &line);
-    void clearList();
 
     // The whole text as code-page bytes, CR LF between lines, exactly as the box holds it.
     std::string text() const;
