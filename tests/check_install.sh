@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks that every file a desktop expects is
-# there and valid. Usage: tests/check_install.sh BUILD_DIR
+# there and valid. Usage: tests/check_install.sh BUILD_DIR VERSION
 set -euo pipefail
 
 build="$1"
+version="$2"
 prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 
@@ -36,8 +37,11 @@ for size in 16 32 48 64 128 256; do
         status=1
     fi
 done
-[ -x "$prefix/bin/brindle-fixer-cli" ] && [ "$("$prefix/bin/brindle-fixer-cli" --version)" = "1.3.0.0" ] ||
+[ -x "$prefix/bin/brindle-fixer-cli" ] && [ "$("$prefix/bin/brindle-fixer-cli" --version)" = "$version" ] ||
     { echo "the installed brindle-fixer-cli does not run"; status=1; }
+grep -q "<release version=\"${version%.*.*}\"" \
+    "$prefix/share/metainfo/org.brindle.BrindleFixer.metainfo.xml" ||
+    { echo "the metainfo does not name release ${version%.*.*}"; status=1; }
 zcat "$prefix/share/man/man1/brindle-fixer-cli.1.gz" | grep -q '^\.TH BRINDLE-FIXER-CLI 1' ||
     { echo "the manual page is not a manual page"; status=1; }
 

@@ -5,15 +5,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-QByteArray headerLines(const QByteArray &name)
-{
-    return "Brindle Sound bank \"" + name + "\".\r\nLIST OF SOUNDS with ERRORS:\r\n\r\n";
-}
-
-} // namespace
-
 class TestChoose : public QObject
 {
     Q_OBJECT
@@ -47,13 +38,13 @@ void TestChoose::cancelOnStartWindow()
 {
     const QString before = QDir::currentPath();
     m_program->answerChooser(std::nullopt);
-    Form2->BitBtn1->click();
+    m_program->Form2->BitBtn1->click();
     QCOMPARE(m_program->requests.size(), 1);
-    QVERIFY(Form2->isVisible());
-    QVERIFY(!Form1->isVisible());
-    QVERIFY(BankPath.isEmpty());
-    QVERIFY(Form1->Memo1->text().empty());
-    QCOMPARE(StartDir, before);
+    QVERIFY(m_program->Form2->isVisible());
+    QVERIFY(!m_program->Form1->isVisible());
+    QVERIFY(m_program->Form1->BankPath.isEmpty());
+    QVERIFY(m_program->Form1->Memo1->text().empty());
+    QCOMPARE(m_program->Form2->StartDir, before);
     QCOMPARE(QDir::currentPath(), before);
 }
 
@@ -62,14 +53,14 @@ void TestChoose::choiceFromStartWindow()
     const QString path = m_first.filePath(QStringLiteral("first.d10"));
     m_program->chooseBank(path);
 
-    QCOMPARE(BankPath, path);
-    QCOMPARE(Form1->Label4->text(), QStringLiteral("Bank name:"));
-    QCOMPARE(Form1->Label6->text(), QStringLiteral("first.d10"));
-    QVERIFY(Form1->Label6->width() > 5); // sized to its text
-    QCOMPARE(listBytes(), headerLines("first.d10"));
-    QVERIFY(Form1->Memo1->isHidden());
-    QVERIFY(Form1->isVisible());
-    QVERIFY(!Form2->isVisible());
+    QCOMPARE(m_program->Form1->BankPath, path);
+    QCOMPARE(m_program->Form1->Label4->text(), QStringLiteral("Bank name:"));
+    QCOMPARE(m_program->Form1->Label6->text(), QStringLiteral("first.d10"));
+    QVERIFY(m_program->Form1->Label6->width() > 5); // sized to its text
+    QCOMPARE(m_program->listBytes(), fixtures::headerLines("first.d10"));
+    QVERIFY(m_program->Form1->Memo1->isHidden());
+    QVERIFY(m_program->Form1->isVisible());
+    QVERIFY(!m_program->Form2->isVisible());
     QCOMPARE(QDir::currentPath(), QDir(m_first.path()).canonicalPath());
     QVERIFY(m_program->errors.isEmpty());
 }
@@ -80,7 +71,7 @@ void TestChoose::chooserIsAskedWhatItShouldBe()
     const QString path = m_first.filePath(QStringLiteral("first.d10"));
     m_program->chooseBank(path);
     m_program->answerChooser(std::nullopt);
-    Form1->Button1->click();
+    m_program->Form1->Button1->click();
 
     QCOMPARE(m_program->requests.size(), 2);
     const platform::ChooserRequest first = m_program->requests.at(0);
@@ -106,44 +97,45 @@ void TestChoose::chooseOtherBank()
     const QString first = m_first.filePath(QStringLiteral("first.d10"));
     const QString other = m_second.filePath(QStringLiteral("Other Bank.D10"));
     m_program->chooseBank(first);
-    Form1->Memo1->appendLine(std::string_view("1)  2. left over"));
-    Form1->Memo1->show();
-    Form1->btnSave->setEnabled(false);
-    ErrorCount = 7;
+    m_program->Form1->Memo1->appendLine(std::string_view("1)  2. left over"));
+    m_program->Form1->Memo1->show();
+    m_program->Form1->btnSave->setEnabled(false);
+    m_program->Form1->ErrorCount = 7;
 
     m_program->answerChooser(chooses ? std::optional<QString>(other) : std::nullopt);
-    Form1->Button1->click();
+    m_program->Form1->Button1->click();
 
     const QString expectedPath = chooses ? other : first;
-    QCOMPARE(BankPath, expectedPath);
-    QCOMPARE(Form1->Label6->text(), QFileInfo(expectedPath).fileName());
-    QCOMPARE(listBytes(), headerLines(QFileInfo(expectedPath).fileName().toLatin1()));
-    QVERIFY(Form1->Memo1->isHidden());
-    QVERIFY(Form1->btnSave->isEnabled());
-    QCOMPARE(ErrorCount, 0); // the count goes with the list it describes
+    QCOMPARE(m_program->Form1->BankPath, expectedPath);
+    QCOMPARE(m_program->Form1->Label6->text(), QFileInfo(expectedPath).fileName());
+    QCOMPARE(m_program->listBytes(),
+             fixtures::headerLines(QFileInfo(expectedPath).fileName().toLatin1()));
+    QVERIFY(m_program->Form1->Memo1->isHidden());
+    QVERIFY(m_program->Form1->btnSave->isEnabled());
+    QCOMPARE(m_program->Form1->ErrorCount, 0); // the count goes with the list it describes
     QCOMPARE(QDir::currentPath(), QFileInfo(expectedPath).canonicalPath());
-    QVERIFY(Form1->isVisible());
-    QVERIFY(!Form2->isVisible());
+    QVERIFY(m_program->Form1->isVisible());
+    QVERIFY(!m_program->Form2->isVisible());
 }
 
 void TestChoose::typedNameIsTakenAsTyped()
 {
     const QString typed = m_first.filePath(QStringLiteral("no such bank"));
     m_program->chooseBank(typed);
-    QCOMPARE(BankPath, typed);
-    QCOMPARE(Form1->Label6->text(), QStringLiteral("no such bank"));
-    QVERIFY(Form1->isVisible());
+    QCOMPARE(m_program->Form1->BankPath, typed);
+    QCOMPARE(m_program->Form1->Label6->text(), QStringLiteral("no such bank"));
+    QVERIFY(m_program->Form1->isVisible());
 }
 
 void TestChoose::overlongPathCountsAsCancel()
 {
     const QString longest = QLatin1Char('/') + QString(258, QLatin1Char('a'));
     m_program->chooseBank(longest + QLatin1Char('b'));
-    QVERIFY(BankPath.isEmpty());
-    QVERIFY(Form2->isVisible());
+    QVERIFY(m_program->Form1->BankPath.isEmpty());
+    QVERIFY(m_program->Form2->isVisible());
 
     m_program->chooseBank(longest);
-    QCOMPARE(BankPath, longest);
+    QCOMPARE(m_program->Form1->BankPath, longest);
 }
 
 QTEST_MAIN(TestChoose)

@@ -31,18 +31,6 @@ Run runCli(const QStringList &arguments)
             process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
-// A bank whose names hold bytes of every kind, with errors in several sounds.
-Bytes awkwardBank()
-{
-    Bytes bank = fixtures::cleanBank(bank::ImageSize + 3000);
-    const char western[10] = {'\x80', '\x81', '\xA0', '\xC4', '\xE9',
-                              '\xFF', '\x01', '\t',   'z',    '\\'};
-    const char cut[10] = {'Z', 'e', 'r', 'o', 0, 'c', 'u', 't', ' ', ' '};
-    std::copy_n(western, 10, bank.begin() + 256);
-    std::copy_n(cut, 10, bank.begin() + 512);
-    return fixtures::withErrorsAt(bank, {300, 301, 600, 9 * 256 + 11, 16384, 20000, 30000});
-}
-
 } // namespace
 
 class TestCli : public QObject
@@ -64,13 +52,13 @@ void TestCli::sameFilesAsTheWindow()
     QTemporaryDir byWindow;
     QTemporaryDir byCli;
     const QString name = QStringLiteral("My Bänk.v2.d10");
-    fixtures::writeFile(byWindow.filePath(name), awkwardBank());
-    fixtures::writeFile(byCli.filePath(name), awkwardBank());
+    fixtures::writeFile(byWindow.filePath(name), fixtures::unusualNamesBank());
+    fixtures::writeFile(byCli.filePath(name), fixtures::unusualNamesBank());
     {
         Program program;
         program.chooseBank(byWindow.filePath(name));
-        Form1->btnSave->click();
-        Form1->btnFileSave->click();
+        program.Form1->btnSave->click();
+        program.Form1->btnFileSave->click();
         QVERIFY(program.errors.isEmpty());
     }
 
@@ -90,7 +78,7 @@ void TestCli::sameFilesAsTheWindow()
 void TestCli::checkListsLikeTheWindow()
 {
     QTemporaryDir dir;
-    fixtures::writeFile(dir.filePath(QStringLiteral("a.d10")), awkwardBank());
+    fixtures::writeFile(dir.filePath(QStringLiteral("a.d10")), fixtures::unusualNamesBank());
     fixtures::writeFile(dir.filePath(QStringLiteral("clean.d10")), fixtures::cleanBank());
     const QString a = dir.filePath(QStringLiteral("a.d10"));
     const QString clean = dir.filePath(QStringLiteral("clean.d10"));
@@ -114,6 +102,7 @@ void TestCli::exitStatus_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
+    // What standard error must hold; empty: it must stay empty.
     QTest::addColumn<QByteArray>("error");
 
     QTest::newRow("check, clean") << QStringList{"check", "clean.d10"} << 0 << QByteArray();
@@ -155,10 +144,11 @@ void TestCli::exitStatus()
     const Run run = runCli(arguments);
 
     QCOMPARE(run.status, status);
-    QVERIFY2(run.err.contains(error.replace("%DIR%", QFile::encodeName(QDir::currentPath()))),
-             run.err.constData());
-    if (status == 0)
-        QVERIFY(run.err.isEmpty());
+    if (error.isEmpty())
+        QCOMPARE(run.err, QByteArray());
+    else
+        QVERIFY2(run.err.contains(error.replace("%DIR%", QFile::encodeName(QDir::currentPath()))),
+                 run.err.constData());
     if (arguments == QStringList{"--version"})
         QCOMPARE(run.out, QByteArray("1.3.0.0\n"));
     if (arguments == QStringList{"--help"})

@@ -1,6 +1,7 @@
+#include "support/BankFiles.h"
+
 #include <platform/CodePage.h>
 #include <platform/ErrorListBox.h>
-#include <platform/Messages.h>
 
 #include <QApplication>
 #include <QTest>
@@ -28,8 +29,8 @@ private slots:
     void addingLines();
     void everyByteComesBack();
     void userTextOutsideCodePage();
-    void errorBoxFullStop_data();
-    void errorBoxFullStop();
+    void typedLineBreaks_data();
+    void typedLineBreaks();
 };
 
 void TestErrorList::addingLines_data()
@@ -39,8 +40,7 @@ void TestErrorList::addingLines_data()
 
     QTest::newRow("header lines") << QList<QByteArray>{"Brindle Sound bank \"a.d10\".",
                                                        "LIST OF SOUNDS with ERRORS:", ""}
-                                  << QByteArray("Brindle Sound bank \"a.d10\".\r\nLIST OF SOUNDS "
-                                                "with ERRORS:\r\n\r\n");
+                                  << fixtures::headerLines("a.d10");
     QTest::newRow("zero byte cuts the line and its line break")
         << QList<QByteArray>{"one", QByteArray("tw\0o", 4), "three"}
         << QByteArray("one\r\ntw\r\nthree");
@@ -88,39 +88,27 @@ void TestErrorList::userTextOutsideCodePage()
     list.insertPlainText(QStringLiteral("Ж€😀\n"));
     QCOMPARE(bytesOf(list.text()), QByteArray("line\r\n?\x80?\r\n"));
     // The file name in the header can hold any character; what the code page lacks becomes '?'.
-    list.appendLine(QStringLiteral("Brindle Sound bank \"Łódź.d10\"."));
+    list.appendLine(platform::codePageName("Brindle Sound bank \"Łódź.d10\"."));
     QVERIFY(list.text().ends_with("Brindle Sound bank \"?\xF3"
                                   "d?.d10\".\r\n"));
 }
 
-void TestErrorList::errorBoxFullStop_data()
+// Whether the list ends with a line break is decided on the bytes it would save.
+void TestErrorList::typedLineBreaks_data()
 {
-    QTest::addColumn<QString>("failure");
-    QTest::addColumn<QString>("shown");
-
-    QTest::newRow("letter") << "File not found"
-                            << "File not found.";
-    QTest::newRow("digit") << "I/O error 21"
-                           << "I/O error 21.";
-    QTest::newRow("slash, code 47") << "a/"
-                                    << "a/.";
-    QTest::newRow("full stop, code 46") << "Done."
-                                        << "Done.";
-    QTest::newRow("quote, code 34") << "Cannot \"x\""
-                                    << "Cannot \"x\"";
-    QTest::newRow("blank") << "x "
-                           << "x ";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("non-ASCII") << "Bänk ä"
-                               << "Bänk ä.";
+    QTest::addColumn<bool>("shift");
+    QTest::newRow("Enter") << false;
+    QTest::newRow("Shift+Enter, a soft line break") << true;
 }
 
-void TestErrorList::errorBoxFullStop()
+void TestErrorList::typedLineBreaks()
 {
-    QFETCH(QString, failure);
-    QFETCH(QString, shown);
-    QCOMPARE(platform::errorBoxText(failure), shown);
+    QFETCH(bool, shift);
+    platform::ErrorListBox list;
+    QTest::keyClicks(&list, QStringLiteral("typed"));
+    QTest::keyClick(&list, Qt::Key_Return, shift ? Qt::ShiftModifier : Qt::NoModifier);
+    list.appendLine(std::string_view("two"));
+    QCOMPARE(bytesOf(list.text()), QByteArray("typed\r\ntwo\r\n"));
 }
 
 QTEST_MAIN(TestErrorList)

@@ -29,7 +29,7 @@ private:
         const QString path = m_dir.filePath(fileName);
         fixtures::writeFile(path, bytes);
         m_program->chooseBank(path);
-        Form1->btnSave->click();
+        m_program->Form1->btnSave->click();
         QVERIFY(m_program->errors.isEmpty());
     }
 
@@ -63,9 +63,9 @@ void TestExport::nothingToSave()
     fixtures::writeFile(path, fixtures::cleanBank());
     m_program->chooseBank(path);
 
-    Form1->btnFileSave->click(); // before any repair
-    Form1->btnSave->click();     // a clean bank
-    Form1->btnFileSave->click();
+    m_program->Form1->btnFileSave->click(); // before any repair
+    m_program->Form1->btnSave->click();     // a clean bank
+    m_program->Form1->btnFileSave->click();
 
     QCOMPARE(m_program->informations,
              QStringList({"Nothing to save.\r\nFile \"bank.d10\" has no errors.",
@@ -101,13 +101,12 @@ void TestExport::savesTheListAsItStands()
     QTemporaryDir elsewhere;
     QDir::setCurrent(elsewhere.path()); // the list still lands beside the bank
 
-    Form1->btnFileSave->click();
-    Form1->btnFileSave->click(); // as often as the user likes
+    m_program->Form1->btnFileSave->click();
+    m_program->Form1->btnFileSave->click(); // as often as the user likes
 
-    const QByteArray expected = "Brindle Sound bank \"" + bankName.toLatin1() +
-                                "\".\r\nLIST OF SOUNDS with ERRORS:\r\n\r\n"
+    const QByteArray expected = fixtures::headerLines(bankName.toLatin1()) +
                                 "1)  2. Sound 02  \r\n2)  2. Sound 02  \r\n3) 20. Sound 20  \r\n";
-    QCOMPARE(listBytes(), expected);
+    QCOMPARE(m_program->listBytes(), expected);
     QCOMPARE(fixtures::readFile(listPath), expected);
     const QString saved = QStringLiteral("Error list was saved to file \"%1\" .").arg(listName);
     QCOMPARE(m_program->informations.mid(1), QStringList({saved, saved}));
@@ -116,50 +115,40 @@ void TestExport::savesTheListAsItStands()
 
 void TestExport::unusualNameBytesComeBackUnchanged()
 {
-    Bytes bank = fixtures::cleanBank();
-    const char western[10] = {'\x80', '\x81', '\x9F', '\xA0', '\xC4',
-                              '\xE9', '\xFF', '\x01', '\t',   'z'};
-    const char cut[10] = {'Z', 'e', 'r', 'o', 0, 'c', 'u', 't', ' ', ' '};
-    std::copy_n(western, 10, bank.begin() + 256);
-    std::copy_n(cut, 10, bank.begin() + 512);
-    repairBank(QStringLiteral("bank.d10"), fixtures::withErrorsAt(bank, {300, 600}));
+    repairBank(QStringLiteral("bank.d10"), fixtures::unusualNamesBank());
 
-    Form1->btnFileSave->click();
+    m_program->Form1->btnFileSave->click();
 
-    const QByteArray expected =
-        "Brindle Sound bank \"bank.d10\".\r\nLIST OF SOUNDS with ERRORS:\r\n\r\n"
-        "1)  2. " +
-        QByteArray(western, 10) + "\r\n2)  3. Zero";
-    QCOMPARE(fixtures::readFile(m_dir.filePath(QStringLiteral("err-bank.txt"))), expected);
+    QCOMPARE(fixtures::readFile(m_dir.filePath(QStringLiteral("err-bank.txt"))),
+             fixtures::headerLines("bank.d10") + fixtures::unusualNamesLines());
 }
 
 void TestExport::userTypingIsSaved()
 {
     repairBank(QStringLiteral("bank.d10"), fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
-    QTextCursor cursor = Form1->Memo1->textCursor();
+    QTextCursor cursor = m_program->Form1->Memo1->textCursor();
     cursor.movePosition(QTextCursor::End);
     cursor.deletePreviousChar(); // the final line break
     cursor.insertText(QStringLiteral(" checked é"));
-    Form1->Memo1->setTextCursor(cursor);
+    m_program->Form1->Memo1->setTextCursor(cursor);
 
-    Form1->btnFileSave->click();
+    m_program->Form1->btnFileSave->click();
 
     QCOMPARE(fixtures::readFile(m_dir.filePath(QStringLiteral("err-bank.txt"))),
-             QByteArray("Brindle Sound bank \"bank.d10\".\r\nLIST OF SOUNDS with ERRORS:\r\n\r\n"
-                        "1)  2. Sound 02   checked \xE9"));
+             fixtures::headerLines("bank.d10") + "1)  2. Sound 02   checked \xE9");
 }
 
 // An earlier full report is never replaced by a list of header lines that reports nothing.
 void TestExport::chooseOtherBankKeepsEarlierReport()
 {
     repairBank(QStringLiteral("bank.d10"), fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
-    Form1->btnFileSave->click();
+    m_program->Form1->btnFileSave->click();
     const QString report = m_dir.filePath(QStringLiteral("err-bank.txt"));
     const QByteArray full = fixtures::readFile(report);
 
     m_program->answerChooser(std::nullopt);
-    Form1->Button1->click();
-    Form1->btnFileSave->click();
+    m_program->Form1->Button1->click();
+    m_program->Form1->btnFileSave->click();
 
     QCOMPARE(m_program->informations.last(),
              QStringLiteral("Nothing to save.\r\nFile \"bank.d10\" has no errors."));
@@ -184,7 +173,7 @@ void TestExport::failures()
     QFETCH(QString, inTheWay);
     QFETCH(QString, shown);
     repairBank(QStringLiteral("bank.d10"), fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
-    const QByteArray list = listBytes();
+    const QByteArray list = m_program->listBytes();
     const QString target = m_dir.filePath(QStringLiteral("err-bank.txt"));
     if (inTheWay == QLatin1String("read-only")) {
         fixtures::writeFile(target, Bytes{'o', 'l', 'd'});
@@ -200,12 +189,12 @@ void TestExport::failures()
     }
     const int messagesBefore = m_program->informations.size();
 
-    Form1->btnFileSave->click();
+    m_program->Form1->btnFileSave->click();
 
     QCOMPARE(m_program->errors, QStringList{shown});
     QCOMPARE(m_program->informations.size(), messagesBefore);
-    QCOMPARE(listBytes(), list);
-    QCOMPARE(ErrorCount, 1);
+    QCOMPARE(m_program->listBytes(), list);
+    QCOMPARE(m_program->Form1->ErrorCount, 1);
     if (inTheWay == QLatin1String("read-only")) {
         fixtures::makeUnwritable(target, false);
         QCOMPARE(fixtures::readFile(target), QByteArray("old"));

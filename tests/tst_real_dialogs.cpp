@@ -84,13 +84,13 @@ void TestRealDialogs::chooseRepairAndReport()
         name->setText(QStringLiteral("B.D10"));
         QTest::keyClick(name, Qt::Key_Return);
     });
-    Form2->BitBtn1->click();
+    program.Form2->BitBtn1->click();
 
     QCOMPARE(chooserDirectory, QDir(dir.path()).canonicalPath());
     QCOMPARE(chooserFilters, QStringList{"Brindle bank files (*.d10 *.D10)"});
     QCOMPARE(listed, QStringList({"a.d10", "B.D10", "sub"}));
-    QCOMPARE(QFileInfo(BankPath).fileName(), QStringLiteral("B.D10"));
-    QVERIFY(Form1->isVisible());
+    QCOMPARE(QFileInfo(program.Form1->BankPath).fileName(), QStringLiteral("B.D10"));
+    QVERIFY(program.Form1->isVisible());
 
     QString title, text;
     bool okIsDefault = false;
@@ -103,14 +103,14 @@ void TestRealDialogs::chooseRepairAndReport()
                       buttons.first()->text() == QLatin1String("OK");
         QTest::keyClick(modal, Qt::Key_Escape); // Esc answers it like OK
     });
-    Form1->btnSave->click();
+    program.Form1->btnSave->click();
     QCOMPARE(title, QStringLiteral("Brindle Fixer"));
     QCOMPARE(text, QStringLiteral("File \"B.D10\" has no errors."));
     QVERIFY(okIsDefault);
-    QVERIFY(!Form1->btnSave->isEnabled());
+    QVERIFY(!program.Form1->btnSave->isEnabled());
 
-    QFile::remove(BankPath);
-    Form1->btnSave->setEnabled(true);
+    QFile::remove(program.Form1->BankPath);
+    program.Form1->btnSave->setEnabled(true);
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     whenModalAppears([&](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
@@ -121,12 +121,12 @@ void TestRealDialogs::chooseRepairAndReport()
         }
         QTest::keyClick(modal, Qt::Key_Return);
     });
-    Form1->btnSave->click();
+    program.Form1->btnSave->click();
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(title, QStringLiteral("Brindle Fixer"));
     QCOMPARE(text, QStringLiteral("Cannot open file \"%1\". No such file or directory.")
                        .arg(QDir(dir.path()).canonicalPath() + QStringLiteral("/B.D10")));
-    QVERIFY(Form1->btnSave->isEnabled());
+    QVERIFY(program.Form1->btnSave->isEnabled());
 }
 
 QTEST_MAIN(TestRealDialogs)

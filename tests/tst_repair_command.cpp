@@ -10,7 +10,7 @@ using fixtures::Bytes;
 
 namespace {
 
-const QByteArray Header = "Brindle Sound bank \"bank.d10\".\r\nLIST OF SOUNDS with ERRORS:\r\n\r\n";
+const QByteArray Header = fixtures::headerLines("bank.d10");
 
 } // namespace
 
@@ -59,16 +59,15 @@ void TestRepairCommand::cleanBank()
 {
     // Error bytes only where the scan never looks: reported clean and not copied.
     chooseBankWith(fixtures::withErrorsAt(fixtures::cleanBank(), {0, 266, 257, 16385, 29000}));
-    Form1->btnSave->click();
+    m_program->Form1->btnSave->click();
 
     QCOMPARE(m_program->informations, QStringList{"File \"bank.d10\" has no errors."});
     QCOMPARE(m_program->buttonEnabledDuringMessage, QList<bool>{true});
-    QVERIFY(!Form1->btnSave->isEnabled());
+    QVERIFY(!m_program->Form1->btnSave->isEnabled());
     QVERIFY(!QFile::exists(repairedPath()));
-    QCOMPARE(listBytes(), Header);
-    QVERIFY(Form1->Memo1->isHidden());
-    QCOMPARE(ErrorCount, 0);
-    QCOMPARE(SoundIndex, 64);
+    QCOMPARE(m_program->listBytes(), Header);
+    QVERIFY(m_program->Form1->Memo1->isHidden());
+    QCOMPARE(m_program->Form1->ErrorCount, 0);
 }
 
 void TestRepairCommand::errorsFound_data()
@@ -101,49 +100,34 @@ void TestRepairCommand::errorsFound()
         bank[offset] = bank::ErrorByte;
     chooseBankWith(bank);
 
-    Form1->btnSave->click();
+    m_program->Form1->btnSave->click();
 
-    QCOMPARE(listBytes(), Header + lines);
-    QVERIFY(!Form1->Memo1->isHidden());
+    QCOMPARE(m_program->listBytes(), Header + lines);
+    QVERIFY(!m_program->Form1->Memo1->isHidden());
     QCOMPARE(m_program->informations, QStringList{message});
     QVERIFY(m_program->errors.isEmpty());
-    QVERIFY(!Form1->btnSave->isEnabled());
+    QVERIFY(!m_program->Form1->btnSave->isEnabled());
     QCOMPARE(fixtures::readFile(repairedPath()), fixtures::asByteArray(bank::repairBytes(bank)));
     QCOMPARE(fixtures::readFile(bankPath()), fixtures::asByteArray(bank)); // never touched
 }
 
 void TestRepairCommand::namesWithUnusualBytes()
 {
-    Bytes bank = fixtures::cleanBank();
-    const char cut[10] = {'C', 'u', 't', 0, 'h', 'e', 'r', 'e', '!', '!'};
-    const char western[10] = {'\x80', '\x81', '\xA0', '\xC4', '\xE9',
-                              '\xFF', '\x8D', '\x9D', ' ',    'z'};
-    std::copy_n(cut, 10, bank.begin() + 256 * 2);
-    std::copy_n(western, 10, bank.begin() + 256 * 4);
-    bank = fixtures::withErrorsAt(bank, {2 * 256 + 30, 2 * 256 + 31, 4 * 256 + 30});
-    chooseBankWith(bank);
+    chooseBankWith(fixtures::unusualNamesBank());
 
-    Form1->btnSave->click();
+    m_program->Form1->btnSave->click();
 
-    // A name cut at its zero byte loses the line break after it; the next line still starts
-    // a line of its own, and every later line is put in front of its own line break.
-    QCOMPARE(listBytes(),
-             Header + QByteArray("1)  3. Cut\r\n2)  3. Cut\r\n3)  5. ") + QByteArray(western, 10));
+    QCOMPARE(m_program->listBytes(), Header + fixtures::unusualNamesLines());
 }
 
 void TestRepairCommand::everyExaminedPositionSet()
 {
-    Bytes bank = fixtures::cleanBank();
-    for (int slot = 0; slot < bank::SoundCount; ++slot)
-        for (std::size_t offset = bank::firstExaminedOffset(slot);
-             offset <= bank::lastExaminedOffset(slot); ++offset)
-            bank[offset] = bank::ErrorByte;
-    chooseBankWith(bank);
+    chooseBankWith(fixtures::everyExaminedPositionBank());
 
-    Form1->btnSave->click();
+    m_program->Form1->btnSave->click();
 
-    QCOMPARE(ErrorCount, 64 * 246);
-    const QList<QByteArray> lines = listBytes().split('\n');
+    QCOMPARE(m_program->Form1->ErrorCount, 64 * 246);
+    const QList<QByteArray> lines = m_program->listBytes().split('\n');
     QCOMPARE(lines.size(), 3 + 64 * 246 + 1);
     QCOMPARE(lines.at(3), QByteArray("1)  1. Sound 01  \r"));
     QCOMPARE(lines.at(3 + 64 * 246 - 1), QByteArray("15744) 64. \xFE"
@@ -156,17 +140,16 @@ void TestRepairCommand::bankGoneBeforeRepair()
     chooseBankWith(fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
     QFile::remove(bankPath());
 
-    Form1->btnSave->click();
+    m_program->Form1->btnSave->click();
 
     QCOMPARE(
         m_program->errors,
         QStringList{
             QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(bankPath())});
     QVERIFY(m_program->informations.isEmpty());
-    QCOMPARE(listBytes(), Header);
-    QCOMPARE(ErrorCount, 0);
-    QCOMPARE(SoundIndex, 0);
-    QVERIFY(Form1->btnSave->isEnabled());
+    QCOMPARE(m_program->listBytes(), Header);
+    QCOMPARE(m_program->Form1->ErrorCount, 0);
+    QVERIFY(m_program->Form1->btnSave->isEnabled());
     QVERIFY(!QFile::exists(repairedPath()));
 }
 
@@ -189,13 +172,13 @@ void TestRepairCommand::repairedCopyCannotBeCreated()
     }
     chooseBankWith(fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
 
-    Form1->btnSave->click();
+    m_program->Form1->btnSave->click();
 
     QCOMPARE(m_program->errors, QStringList{"File access denied."});
     QVERIFY(m_program->informations.isEmpty());
-    QCOMPARE(listBytes(), Header + "1)  2. Sound 02  \r\n");
-    QCOMPARE(ErrorCount, 1);
-    QVERIFY(Form1->btnSave->isEnabled());
+    QCOMPARE(m_program->listBytes(), Header + "1)  2. Sound 02  \r\n");
+    QCOMPARE(m_program->Form1->ErrorCount, 1);
+    QVERIFY(m_program->Form1->btnSave->isEnabled());
     if (inTheWay == QLatin1String("read-only")) {
         fixtures::makeUnwritable(repairedPath(), false);
         QCOMPARE(fixtures::readFile(repairedPath()), QByteArray("\x01\x02\x03"));
@@ -210,7 +193,7 @@ void TestRepairCommand::copyLandsBesideBankOutsideCurrentDirectory()
     QDir::setCurrent(elsewhere.path());
     fixtures::writeFile(elsewhere.filePath(QStringLiteral("bank.d10")), fixtures::cleanBank());
 
-    Form1->btnSave->click();
+    m_program->Form1->btnSave->click();
 
     QCOMPARE(fixtures::readFile(repairedPath()), fixtures::asByteArray(bank::repairBytes(bank)));
     QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("corr-bank.d10"))));
@@ -221,14 +204,14 @@ void TestRepairCommand::runAgainAfterFailureAppendsNewSeries()
     QDir(m_dir.path()).mkdir(QStringLiteral("corr-bank.d10"));
     const Bytes bank = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
     chooseBankWith(bank);
-    Form1->btnSave->click();
+    m_program->Form1->btnSave->click();
     QDir(repairedPath()).removeRecursively();
 
-    Form1->btnSave->click();
+    m_program->Form1->btnSave->click();
 
-    QCOMPARE(listBytes(), Header + "1)  2. Sound 02  \r\n1)  2. Sound 02  \r\n");
+    QCOMPARE(m_program->listBytes(), Header + "1)  2. Sound 02  \r\n1)  2. Sound 02  \r\n");
     QCOMPARE(m_program->informations.size(), 1);
-    QVERIFY(!Form1->btnSave->isEnabled());
+    QVERIFY(!m_program->Form1->btnSave->isEnabled());
     QCOMPARE(fixtures::readFile(repairedPath()), fixtures::asByteArray(bank::repairBytes(bank)));
 }
 

@@ -25,13 +25,6 @@ QString countsBySlot(const bank::BankImage &image)
     return counts.join(QLatin1Char(' '));
 }
 
-bank::BankImage imageOf(const Bytes &bytes)
-{
-    bank::BankImage image{};
-    std::copy_n(bytes.begin(), std::min(bytes.size(), image.size()), image.begin());
-    return image;
-}
-
 } // namespace
 
 class TestScan : public QObject
@@ -115,17 +108,12 @@ void TestScan::examinedRange()
     Bytes bytes = fixtures::cleanBank();
     for (int offset : errorOffsets)
         bytes[offset] = bank::ErrorByte;
-    QCOMPARE(countsBySlot(imageOf(bytes)), counts);
+    QCOMPARE(countsBySlot(fixtures::imageOf(bytes)), counts);
 }
 
 void TestScan::everyExaminedPositionSet()
 {
-    Bytes bytes = fixtures::cleanBank();
-    for (int slot = 0; slot < bank::SoundCount; ++slot)
-        for (std::size_t offset = bank::firstExaminedOffset(slot);
-             offset <= bank::lastExaminedOffset(slot); ++offset)
-            bytes[offset] = bank::ErrorByte;
-    const bank::BankImage image = imageOf(bytes);
+    const bank::BankImage image = fixtures::imageOf(fixtures::everyExaminedPositionBank());
     int total = 0;
     for (int slot = 0; slot < bank::SoundCount; ++slot) {
         QCOMPARE(bank::errorsInSlot(image, slot), 246);
@@ -139,10 +127,10 @@ void TestScan::nameIsTenRawBytes()
     Bytes bytes = fixtures::cleanBank();
     const char raw[10] = {'A', 0, '\xFE', '\x80', '\r', '\n', ' ', ' ', '\xFF', 'z'};
     std::copy_n(raw, 10, bytes.begin() + 256 * 5);
-    const std::string name = bank::soundName(imageOf(bytes), 5);
+    const std::string name = bank::soundName(fixtures::imageOf(bytes), 5);
     QCOMPARE(name.size(), std::size_t{10});
     QCOMPARE(name, std::string(raw, 10));
-    QCOMPARE(bank::soundName(imageOf(bytes), 6), std::string("Sound 07  "));
+    QCOMPARE(bank::soundName(fixtures::imageOf(bytes), 6), std::string("Sound 07  "));
 }
 
 void TestScan::readLeavesNothingOfAnEarlierBank()

@@ -28,30 +28,31 @@ private:
 
 void TestWindows::startUpState()
 {
-    QCOMPARE(Form2->windowTitle(), QStringLiteral("Brindle file fixer. Version 1.3"));
-    QCOMPARE(Form1->windowTitle(), QStringLiteral("Brindle file fixer. Version 1.3"));
+    QCOMPARE(m_program->Form2->windowTitle(), QStringLiteral("Brindle file fixer. Version 1.3"));
+    QCOMPARE(m_program->Form1->windowTitle(), QStringLiteral("Brindle file fixer. Version 1.3"));
     QCOMPARE(QApplication::applicationName(), QStringLiteral("Brindle Fixer"));
     QCOMPARE(QApplication::applicationVersion(), QStringLiteral("1.3.0.0"));
     QVERIFY(!QApplication::windowIcon().isNull());
     QCOMPARE(QApplication::windowIcon().availableSizes().value(0), QSize(16, 16));
-    QVERIFY(Form2->isVisible());
-    QVERIFY(!Form1->isVisible());
+    QVERIFY(m_program->Form2->isVisible());
+    QVERIFY(!m_program->Form1->isVisible());
     // Outer sizes 441 x 292 and 367 x 463, less an 8-pixel frame and a 31-pixel caption.
-    QCOMPARE(Form2->size(), QSize(425, 253));
-    QCOMPARE(Form1->size(), QSize(351, 424));
-    QVERIFY(Form1->Label4->text().isEmpty());
-    QVERIFY(Form1->Label6->text().isEmpty());
-    QVERIFY(Form1->Memo1->text().empty());
-    QVERIFY(!Form1->Memo1->isHidden());
-    QVERIFY(Form1->btnStr->isHidden());
-    QCOMPARE(Form1->btnStr->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(m_program->Form2->size(), QSize(425, 253));
+    QCOMPARE(m_program->Form1->size(), QSize(351, 424));
+    QVERIFY(m_program->Form1->Label4->text().isEmpty());
+    QVERIFY(m_program->Form1->Label6->text().isEmpty());
+    QVERIFY(m_program->Form1->Memo1->text().empty());
+    QVERIFY(!m_program->Form1->Memo1->isHidden());
+    QVERIFY(m_program->Form1->btnStr->isHidden());
+    QCOMPARE(m_program->Form1->btnStr->focusPolicy(), Qt::NoFocus);
     for (QPushButton *button :
-         {Form1->btnSave, Form1->btnFileSave, Form1->Button1, Form1->ExitBtn, Form1->btnStr})
+         {m_program->Form1->btnSave, m_program->Form1->btnFileSave, m_program->Form1->Button1,
+          m_program->Form1->ExitBtn, m_program->Form1->btnStr})
         QVERIFY(button->isEnabled());
-    QVERIFY(!Form2->Image1->pixmap().isNull());
-    QCOMPARE(Form2->Image1->pixmap().size(), QSize(448, 280));
-    QCOMPARE(Form2->BitBtn1->iconSize(), QSize(139, 77));
-    QVERIFY(Form2->BitBtn1->text().isEmpty());
+    QVERIFY(!m_program->Form2->Image1->pixmap().isNull());
+    QCOMPARE(m_program->Form2->Image1->pixmap().size(), QSize(448, 280));
+    QCOMPARE(m_program->Form2->BitBtn1->iconSize(), QSize(139, 77));
+    QVERIFY(m_program->Form2->BitBtn1->text().isEmpty());
 }
 
 void TestWindows::layout_data()
@@ -86,7 +87,8 @@ void TestWindows::layout()
     QFETCH(QString, control);
     QFETCH(QRect, place);
     QFETCH(QString, caption);
-    QWidget *form = window == QLatin1String("Form1") ? static_cast<QWidget *>(Form1) : Form2;
+    QWidget *form = window == QLatin1String("Form1") ? static_cast<QWidget *>(m_program->Form1)
+                                                     : m_program->Form2;
     auto *widget = form->findChild<QWidget *>(control);
     QVERIFY(widget);
     QCOMPARE(widget->geometry(), place);
@@ -96,32 +98,34 @@ void TestWindows::layout()
 
 void TestWindows::fontsAndColours()
 {
-    for (QWidget *window : {static_cast<QWidget *>(Form1), static_cast<QWidget *>(Form2)}) {
+    for (QWidget *window :
+         {static_cast<QWidget *>(m_program->Form1), static_cast<QWidget *>(m_program->Form2)}) {
         QCOMPARE(window->font().families().value(0), QStringLiteral("MS Sans Serif"));
         QCOMPARE(window->font().pointSize(), 8);
     }
-    QCOMPARE(Form1->Memo1->font().pointSize(), 8);
-    for (QLabel *label : {Form1->Label4, Form1->Label6}) {
+    QCOMPARE(m_program->Form1->Memo1->font().pointSize(), 8);
+    for (QLabel *label : {m_program->Form1->Label4, m_program->Form1->Label6}) {
         QCOMPARE(label->font().families().value(0), QStringLiteral("Arial Black"));
         QCOMPARE(label->font().pointSize(), 12);
     }
-    QCOMPARE(Form1->Label6->palette().color(QPalette::WindowText), QColor(Qt::red));
-    for (QPushButton *button :
-         {Form1->btnSave, Form1->btnFileSave, Form1->Button1, Form1->ExitBtn}) {
+    QCOMPARE(m_program->Form1->Label6->palette().color(QPalette::WindowText), QColor(Qt::red));
+    for (QPushButton *button : {m_program->Form1->btnSave, m_program->Form1->btnFileSave,
+                                m_program->Form1->Button1, m_program->Form1->ExitBtn}) {
         QCOMPARE(button->font().families().value(0), QStringLiteral("MS Sans Serif"));
         QCOMPARE(button->font().pointSize(), 12);
         QVERIFY(button->font().bold());
     }
-    QCOMPARE(Form1->btnSave->palette().color(QPalette::ButtonText), QColor(Qt::red));
-    QCOMPARE(Form1->btnFileSave->palette().color(QPalette::ButtonText), QColor(Qt::black));
+    QCOMPARE(m_program->Form1->btnSave->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    QCOMPARE(m_program->Form1->btnFileSave->palette().color(QPalette::ButtonText),
+             QColor(Qt::black));
 }
 
 void TestWindows::tabCycleSkipsListAndHiddenButton()
 {
-    Form1->show();
-    QApplication::setActiveWindow(Form1);
-    QVERIFY(QTest::qWaitForWindowActive(Form1));
-    Form1->btnSave->setFocus();
+    m_program->Form1->show();
+    QApplication::setActiveWindow(m_program->Form1);
+    QVERIFY(QTest::qWaitForWindowActive(m_program->Form1));
+    m_program->Form1->btnSave->setFocus();
 
     auto tabThrough = [](int steps) {
         QStringList visited;
@@ -133,36 +137,36 @@ void TestWindows::tabCycleSkipsListAndHiddenButton()
     };
     QCOMPARE(tabThrough(4), QStringList({"btnFileSave", "Button1", "ExitBtn", "btnSave"}));
 
-    Form1->btnSave->setEnabled(false);
-    Form1->btnFileSave->setFocus();
+    m_program->Form1->btnSave->setEnabled(false);
+    m_program->Form1->btnFileSave->setFocus();
     QCOMPARE(tabThrough(4), QStringList({"Button1", "ExitBtn", "btnFileSave", "Button1"}));
 }
 
 void TestWindows::listTakesFocusAndTypingOnClick()
 {
-    Form1->show();
-    QApplication::setActiveWindow(Form1);
-    QVERIFY(QTest::qWaitForWindowActive(Form1));
-    QCOMPARE(Form1->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(Form1->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QVERIFY(!Form1->Memo1->isReadOnly());
+    m_program->Form1->show();
+    QApplication::setActiveWindow(m_program->Form1);
+    QVERIFY(QTest::qWaitForWindowActive(m_program->Form1));
+    QCOMPARE(m_program->Form1->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(m_program->Form1->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(!m_program->Form1->Memo1->isReadOnly());
 
-    QTest::mouseClick(Form1->Memo1->viewport(), Qt::LeftButton);
-    QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
-    QTest::keyClicks(Form1->Memo1, QStringLiteral("typed"));
-    QTest::keyClick(Form1->Memo1, Qt::Key_Return);
-    QCOMPARE(listBytes(), QByteArray("typed\r\n"));
-    QTest::keyClick(Form1->Memo1, Qt::Key_Tab); // moves on instead of typing a tab
-    QCOMPARE(QApplication::focusWidget(), Form1->btnSave);
+    QTest::mouseClick(m_program->Form1->Memo1->viewport(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), m_program->Form1->Memo1);
+    QTest::keyClicks(m_program->Form1->Memo1, QStringLiteral("typed"));
+    QTest::keyClick(m_program->Form1->Memo1, Qt::Key_Return);
+    QCOMPARE(m_program->listBytes(), QByteArray("typed\r\n"));
+    QTest::keyClick(m_program->Form1->Memo1, Qt::Key_Tab); // moves on instead of typing a tab
+    QCOMPARE(QApplication::focusWidget(), m_program->Form1->btnSave);
 }
 
 void TestWindows::resizingMovesNothing()
 {
-    Form1->show();
-    const QRect before = Form1->btnFileSave->geometry();
-    Form1->resize(900, 700);
-    QCOMPARE(Form1->btnFileSave->geometry(), before);
-    QCOMPARE(Form1->Memo1->geometry(), QRect(16, 120, 233, 241));
+    m_program->Form1->show();
+    const QRect before = m_program->Form1->btnFileSave->geometry();
+    m_program->Form1->resize(900, 700);
+    QCOMPARE(m_program->Form1->btnFileSave->geometry(), before);
+    QCOMPARE(m_program->Form1->Memo1->geometry(), QRect(16, 120, 233, 241));
 }
 
 void TestWindows::closing_data()
@@ -178,16 +182,16 @@ void TestWindows::closing()
 {
     QFETCH(QString, how);
     if (how != QLatin1String("Form2")) {
-        Form1->show();
-        Form2->hide();
+        m_program->Form1->show();
+        m_program->Form2->hide();
     }
-    QTimer::singleShot(0, [how] {
+    QTimer::singleShot(0, [how, program = m_program.get()] {
         if (how == QLatin1String("Form2"))
-            Form2->close();
+            program->Form2->close();
         else if (how == QLatin1String("Form1"))
-            Form1->close();
+            program->Form1->close();
         else
-            Form1->ExitBtn->click();
+            program->Form1->ExitBtn->click();
     });
     bool stuck = false;
     QTimer guard;
@@ -199,8 +203,8 @@ void TestWindows::closing()
     guard.start(5000);
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(!stuck);
-    QVERIFY(!Form1->isVisible());
-    QVERIFY(!Form2->isVisible());
+    QVERIFY(!m_program->Form1->isVisible());
+    QVERIFY(!m_program->Form2->isVisible());
 }
 
 QTEST_MAIN(TestWindows)

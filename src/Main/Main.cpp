@@ -1,12 +1,9 @@
 #include "Main.h"
 
-#include <Start/Start.h>
 #include <bank/error_list.h>
-#include <bank/layout.h>
 #include <bank/names.h>
-#include <bank/repair_copy.h>
 #include <bank/scan.h>
-#include <bank/text_file.h>
+#include <bank/workflow.h>
 #include <platform/CodePage.h>
 #include <platform/ErrorListBox.h>
 #include <platform/FailureBoundary.h>
@@ -16,11 +13,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
-
-TForm1 *Form1 = nullptr;
-std::int32_t SoundIndex = 0;
-std::int32_t ErrorCount = 0;
-bank::BankImage BankImage{};
 
 namespace {
 
@@ -46,9 +38,9 @@ QLabel *makeLabel(QWidget *parent, const char *name, QRect place, const QColor &
     return label;
 }
 
-std::string bankPathBytes()
+void inform(const bank::Outcome &outcome)
 {
-    return platform::toNativePath(BankPath);
+    platform::showInformation(platform::fromNativePath(outcome.message));
 }
 
 } // namespace
@@ -56,14 +48,14 @@ std::string bankPathBytes()
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Brindle file fixer. Version 1.3"));
+    setWindowTitle(platform::windowCaption());
     platform::setUpWindow(*this, 367, 463);
     const QColor windowText = palette().color(QPalette::WindowText);
 
     Label6 = makeLabel(this, "Label6", {135, 16, 5, 23}, Qt::red);
     Label4 = makeLabel(this, "Label4", {16, 16, 5, 23}, windowText);
 
-    // The scan pass hangs on a button that is never shown: no user can reach it.
+    // The scan hangs on a button that is never shown: no user can reach it.
     btnStr = makeButton(this, "btnStr", QStringLiteral("btnStr"), {304, 8, 33, 25}, false);
     btnStr->setFocusPolicy(Qt::NoFocus);
     btnStr->hide();
@@ -102,11 +94,33 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
             platform::guarded(this, &TForm1::btnFileSaveClick));
 }
 
+std::string TForm1::bankPathBytes() const
+{
+    return platform::toNativePath(BankPath);
+}
+
+QString TForm1::bankFileName() const
+{
+    return platform::fromNativePath(bank::fileNamePart(bankPathBytes()));
+}
+
 void TForm1::appendHeaderLines()
 {
-    Memo1->appendLine(bank::firstHeaderLine(platform::toCodePage(bankFileName())));
-    Memo1->appendLine(bank::SecondHeaderLine);
-    Memo1->appendLine(bank::ThirdHeaderLine);
+    const std::string name(bank::fileNamePart(bankPathBytes()));
+    for (const std::string &line : bank::headerLines(platform::codePageName(name)))
+        Memo1->appendLine(line);
+}
+
+void TForm1::showBank(const QString &path)
+{
+    platform::setLabelText(*Label4, QStringLiteral("Bank name:"));
+    BankPath = path;
+    platform::setLabelText(*Label6, bankFileName());
+    Memo1->hide();
+    appendHeaderLines();
+    show();
+    raise();
+    activateWindow();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -117,7 +131,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::FormClose(QCloseEvent *)
 {
     // Without this the main window would only hide and leave the program running unseen.
-    Form2->close();
+    emit closing();
 }
 
 void TForm1::ExitBtnClick()
@@ -127,7 +141,7 @@ void TForm1::ExitBtnClick()
 
 void TForm1::Button1Click()
 {
-    Form2->BitBtn1Click();
+    emit otherBankRequested(); // a choice comes back through showBank() before this returns
     btnSave->setEnabled(true);
     Memo1->clear();
     // The count always describes the list on screen: a later save must not write these three
@@ -137,54 +151,26 @@ void TForm1::Button1Click()
     appendHeaderLines();
 }
 
-// One scan pass over the slot in SoundIndex. The bank is read afresh by its full path.
 void TForm1::btnStrClick()
 {
-    bank::readBankImage(bankPathBytes(), BankImage);
-    const std::string SoundName = bank::soundName(BankImage, SoundIndex);
-    for (int found = bank::errorsInSlot(BankImage, SoundIndex); found > 0; --found) {
-        ++ErrorCount;
+    ErrorCount = 0;
+    const bank::ScanResult scan = bank::scanBank(bankPathBytes(), BankImage);
+    ErrorCount = scan.errorCount();
+    if (!scan.clean())
         Memo1->show();
-        Memo1->appendLine(bank::errorLine(ErrorCount, SoundIndex + 1, SoundName));
-    }
+    for (const bank::FoundError &error : scan.found)
+        Memo1->appendLine(bank::errorLine(error));
 }
 
 void TForm1::btnSaveClick()
 {
-    ErrorCount = 0;
-    SoundIndex = 0;
-    do {
-        btnStrClick();
-        ++SoundIndex;
-    } while (SoundIndex != bank::SoundCount);
-
-    const QString name = bankFileName();
-    if (ErrorCount == 0) {
-        platform::showInformation(QStringLiteral("File \"%1\" has no errors.").arg(name));
-    } else {
-        // The copy reads the very bank that was scanned and lands beside it.
-        const std::string bankPath = bankPathBytes();
-        bank::writeRepairedCopy(bankPath,
-                                bank::besideBank(bankPath, bank::repairedFileName(bankPath)));
-        platform::showInformation(
-            QStringLiteral(
-                "File \"%1\" has %2 errors.\r\nCorrected file was saved as \"corr-%1\" !!!")
-                .arg(name, QString::number(ErrorCount)));
-    }
+    btnStrClick();
+    // The copy reads the very bank that was scanned and lands beside it.
+    inform(bank::repairAfterScan(bankPathBytes(), ErrorCount));
     btnSave->setEnabled(false);
 }
 
 void TForm1::btnFileSaveClick()
 {
-    if (ErrorCount == 0) {
-        platform::showInformation(
-            QStringLiteral("Nothing to save.\r\nFile \"%1\" has no errors.").arg(bankFileName()));
-        return;
-    }
-    const std::string bankPath = bankPathBytes();
-    const std::string outputName = bank::errorListFileName(bankPath);
-    bank::saveTextFile(bank::besideBank(bankPath, outputName), Memo1->text(),
-                       bank::identitiesOf(std::span(&bankPath, 1)));
-    platform::showInformation(QStringLiteral("Error list was saved to file \"%1\" .")
-                                  .arg(platform::fromNativePath(outputName)));
+    inform(bank::saveErrorList(bankPathBytes(), ErrorCount, Memo1->text()));
 }

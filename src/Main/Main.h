@@ -2,9 +2,11 @@
 
 #include <bank/bank_image.h>
 
+#include <QString>
 #include <QWidget>
 
 #include <cstdint>
+#include <string>
 
 class QLabel;
 class QPushButton;
@@ -12,7 +14,8 @@ namespace platform {
 class ErrorListBox;
 }
 
-// The main window: the chosen bank, the repair command, the error list and its export.
+// The main window: the chosen bank, the repair command, the error list and its export. It
+// asks for another bank with otherBankRequested(); a choice arrives through showBank().
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -20,15 +23,16 @@ class TForm1 : public QWidget
 public:
     explicit TForm1(QWidget *parent = nullptr);
 
+    // Shows the bank at `path`: its name, the header lines of a new error list, and the window.
+    void showBank(const QString &path);
+
+    // The scan: reads the bank once by its full path and lists every error byte found.
     void btnStrClick();
     void ExitBtnClick();
     void Button1Click();
     void btnSaveClick();
     void btnFileSaveClick();
     void FormClose(QCloseEvent *Action);
-
-    // The three lines that head every error list, for the bank in BankPath.
-    void appendHeaderLines();
 
     QLabel *Label6;
     QLabel *Label4;
@@ -39,11 +43,20 @@ public:
     platform::ErrorListBox *Memo1;
     QPushButton *btnFileSave;
 
+    QString BankPath;               // full path of the bank shown
+    std::int32_t ErrorCount = 0;    // error bytes found by the last scan of the list shown
+    bank::BankImage BankImage = {}; // what the last scan read of the bank
+
+signals:
+    void otherBankRequested();
+    // The main window is closing, and with it the program.
+    void closing();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
-};
 
-extern TForm1 *Form1;
-extern std::int32_t SoundIndex;   // the slot the running scan pass looks at
-extern std::int32_t ErrorCount;   // error bytes found by the last scan
-extern bank::BankImage BankImage; // what the last scan pass read of the bank
+private:
+    void appendHeaderLines();
+    std::string bankPathBytes() const;
+    QString bankFileName() const;
+};

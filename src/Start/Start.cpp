@@ -1,27 +1,14 @@
 #include "Start.h"
 
-#include <Main/Main.h>
-#include <bank/names.h>
-#include <platform/CodePage.h>
-#include <platform/ErrorListBox.h>
 #include <platform/FailureBoundary.h>
 #include <platform/Widgets.h>
 
+#include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
-
-TForm2 *Form2 = nullptr;
-QString StartDir;
-QString BankPath;
-
-QString bankFileName()
-{
-    return platform::fromNativePath(bank::fileNamePart(platform::toNativePath(BankPath)));
-}
 
 namespace {
 
@@ -41,7 +28,7 @@ QIcon buttonPicture()
 TForm2::TForm2(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Brindle file fixer. Version 1.3"));
+    setWindowTitle(platform::windowCaption());
     platform::setUpWindow(*this, 441, 292);
 
     Image1 = new QLabel(this);
@@ -58,7 +45,7 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
     BitBtn1->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(BitBtn1);
 
-    OpenDialog1.Filter = QStringLiteral("Brindle bank files|*.d10");
+    OpenDialog1.Filter = {QStringLiteral("Brindle bank files"), QStringLiteral("*.d10")};
 
     connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &TForm2::BitBtn1Click));
 }
@@ -67,17 +54,11 @@ void TForm2::BitBtn1Click()
 {
     StartDir = QDir::currentPath();
     OpenDialog1.InitialDir = StartDir;
-    QWidget *const owner = isVisible() ? static_cast<QWidget *>(this) : Form1;
+    // Once a bank is shown this window is hidden, and the chooser belongs to the window in use.
+    QWidget *const owner = isVisible() ? this : QApplication::activeWindow();
     if (!OpenDialog1.Execute(owner))
         return;
-    platform::setLabelText(*Form1->Label4, QStringLiteral("Bank name:"));
-    BankPath = OpenDialog1.FileName;
-    platform::setLabelText(*Form1->Label6, bankFileName());
-    Form1->Memo1->hide();
-    Form1->appendHeaderLines();
-    Form1->show();
-    Form1->raise();
-    Form1->activateWindow();
+    emit bankChosen(OpenDialog1.FileName);
     hide();
 }
 

@@ -8,7 +8,8 @@
 class QLabel;
 class QPushButton;
 
-// The start window: the title picture and the button that chooses the first bank.
+// The start window: the title picture and the button that chooses a bank. It knows nothing of
+// the main window: a choice leaves it as bankChosen().
 class TForm2 : public QWidget
 {
     Q_OBJECT
@@ -16,19 +17,18 @@ class TForm2 : public QWidget
 public:
     explicit TForm2(QWidget *parent = nullptr);
 
+    // Runs the file chooser on the current folder; a choice is reported and hides this window,
+    // a cancel changes nothing but StartDir.
     void BitBtn1Click();
 
     QLabel *Image1;
     QPushButton *BitBtn1;
     platform::OpenDialog OpenDialog1;
+    QString StartDir; // the current directory when the chooser last opened
+
+signals:
+    void bankChosen(const QString &path);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 };
-
-extern TForm2 *Form2;
-extern QString StartDir; // the current directory when the chooser last opened
-extern QString BankPath; // full path of the chosen bank
-
-// The file-name part of BankPath, as the windows show it.
-QString bankFileName();

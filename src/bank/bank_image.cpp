@@ -1,19 +1,12 @@
 #include "bank_image.h"
 
 #include "errors.h"
+#include "names.h"
 #include "posix_file.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace bank {
-
-std::string absolutePath(const std::string &path)
-{
-    std::error_code ignored;
-    const auto absolute = std::filesystem::absolute(path, ignored);
-    return absolute.empty() ? path : absolute.string();
-}
 
 std::size_t readBankImage(const std::string &path, BankImage &image)
 {

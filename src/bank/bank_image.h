@@ -19,7 +19,4 @@ using BankImage = std::array<std::uint8_t, ImageSize>;
 // opened, `path` shown in absolute form.
 std::size_t readBankImage(const std::string &path, BankImage &image);
 
-// `path` in absolute form, joined to the current directory when it is relative.
-std::string absolutePath(const std::string &path);
-
 } // namespace bank

@@ -20,9 +20,20 @@ void appendListLine(std::string &text, std::string_view line)
     text += listAppendPiece(text.empty() || text.ends_with(LineBreak), line);
 }
 
-std::string firstHeaderLine(std::string_view bankName)
+std::array<std::string, 3> headerLines(std::string_view bankName)
 {
-    return "Brindle Sound bank \"" + std::string(bankName) + "\".";
+    return {"Brindle Sound bank \"" + std::string(bankName) + "\".",
+            "LIST OF SOUNDS with ERRORS:", ""};
+}
+
+std::string errorListText(std::string_view bankName, const ScanResult &scan)
+{
+    std::string text;
+    for (const std::string &line : headerLines(bankName))
+        appendListLine(text, line);
+    for (const FoundError &error : scan.found)
+        appendListLine(text, errorLine(error));
+    return text;
 }
 
 } // namespace bank

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "scan.h"
+
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -18,9 +21,12 @@ std::string listAppendPiece(bool emptyOrEndsWithBreak, std::string_view line);
 
 void appendListLine(std::string &text, std::string_view line);
 
-// The three lines that head every error list; `bankName` is the bank's file name in the code page.
-std::string firstHeaderLine(std::string_view bankName);
-inline constexpr std::string_view SecondHeaderLine = "LIST OF SOUNDS with ERRORS:";
-inline constexpr std::string_view ThirdHeaderLine = "";
+// The three lines that head every error list; `bankName` is the bank's file name in the code
+// page. The third one is empty.
+std::array<std::string, 3> headerLines(std::string_view bankName);
+
+// The error list as the window holds it right after the repair command: the header lines,
+// then one line per error byte found.
+std::string errorListText(std::string_view bankName, const ScanResult &scan);
 
 } // namespace bank

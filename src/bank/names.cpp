@@ -1,5 +1,7 @@
 #include "names.h"
 
+#include <filesystem>
+
 namespace bank {
 
 std::string_view fileNamePart(std::string_view path)
@@ -45,6 +47,19 @@ std::string joinPath(std::string_view folder, std::string_view fileName)
 std::string besideBank(std::string_view bankPath, std::string_view fileName)
 {
     return joinPath(folderPart(bankPath), fileName);
+}
+
+std::string outputPath(std::string_view bankPath, std::string_view outputFolder,
+                       std::string_view fileName)
+{
+    return outputFolder.empty() ? besideBank(bankPath, fileName) : joinPath(outputFolder, fileName);
+}
+
+std::string absolutePath(const std::string &path)
+{
+    std::error_code ignored;
+    const auto absolute = std::filesystem::absolute(path, ignored);
+    return absolute.empty() ? path : absolute.string();
 }
 
 } // namespace bank

@@ -27,4 +27,12 @@ std::string joinPath(std::string_view folder, std::string_view fileName);
 // `fileName` placed beside the bank, in the bank's folder.
 std::string besideBank(std::string_view bankPath, std::string_view fileName);
 
+// Where an output file of the bank goes: into `outputFolder`, or beside the bank when that is
+// empty.
+std::string outputPath(std::string_view bankPath, std::string_view outputFolder,
+                       std::string_view fileName);
+
+// `path` in absolute form, joined to the current directory when it is relative.
+std::string absolutePath(const std::string &path);
+
 } // namespace bank

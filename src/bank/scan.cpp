@@ -17,15 +17,25 @@ int errorsInSlot(const BankImage &image, int slot)
     return static_cast<int>(std::count(first, last + 1, ErrorByte));
 }
 
-std::vector<std::string> errorLines(const BankImage &image)
+ScanResult scanImage(const BankImage &image)
 {
-    std::vector<std::string> lines;
+    ScanResult result;
     for (int slot = 0; slot < SoundCount; ++slot) {
+        if (errorsInSlot(image, slot) == 0)
+            continue;
         const std::string name = soundName(image, slot);
-        for (int found = errorsInSlot(image, slot); found > 0; --found)
-            lines.push_back(errorLine(static_cast<int>(lines.size()) + 1, slot + 1, name));
+        for (std::size_t offset = firstExaminedOffset(slot); offset <= lastExaminedOffset(slot);
+             ++offset)
+            if (image[offset] == ErrorByte)
+                result.found.push_back({result.errorCount() + 1, slot + 1, name, offset});
     }
-    return lines;
+    return result;
+}
+
+ScanResult scanBank(const std::string &bankPath, BankImage &image)
+{
+    readBankImage(bankPath, image);
+    return scanImage(image);
 }
 
 std::string errorLine(int count, int soundNumber, std::string_view name)
@@ -33,6 +43,11 @@ std::string errorLine(int count, int soundNumber, std::string_view name)
     const char *separator = soundNumber < 10 ? ")  " : ") ";
     return std::to_string(count) + separator + std::to_string(soundNumber) + ". " +
            std::string(name);
+}
+
+std::string errorLine(const FoundError &error)
+{
+    return errorLine(error.number, error.sound, error.name);
 }
 
 } // namespace bank

@@ -1,7 +1,7 @@
 #include "text_file.h"
 
-#include "bank_image.h"
 #include "errors.h"
+#include "names.h"
 #include "posix_file.h"
 
 namespace bank {
@@ -15,9 +15,10 @@ void saveTextFile(const std::string &path, std::string_view bytes,
                         systemErrorReason(error));
     const auto data =
         std::span(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
-    if (!bytes.empty() && file.writeAll(data) != 0)
-        throw FileError("Stream write error"); // `file` closes on the way out
-    file.close();
+    // A close that fails may have lost what the write handed over, so it fails the save too.
+    const bool written = bytes.empty() || file.writeAll(data) == 0;
+    if (file.close() != 0 || !written)
+        throw FileError("Stream write error");
 }
 
 } // namespace bank

@@ -1,12 +1,12 @@
 // brindle-fixer-cli: checks and repairs many banks at once, from a terminal or a script.
 // It does what the window program does, with the same core, so that the two never disagree.
-#include <bank/bank_image.h>
 #include <bank/error_list.h>
 #include <bank/errors.h>
+#include <bank/messages.h>
 #include <bank/names.h>
-#include <bank/repair_copy.h>
 #include <bank/scan.h>
-#include <bank/text_file.h>
+#include <bank/version.h>
+#include <bank/workflow.h>
 #include <platform/CodePage.h>
 
 #include <CLI/CLI.hpp>
@@ -55,25 +55,10 @@ void fail(const std::string &bankPath, const std::exception &failure)
     std::cerr << bankPath << ": " << bank::withFullStop(failure.what()) << std::endl;
 }
 
-// The error list as the window holds it right after the repair command: header lines, then
-// one line per error byte.
-std::string errorListText(const std::string &bankPath, const std::vector<std::string> &lines)
-{
-    const QString name = platform::fromNativePath(bank::fileNamePart(bankPath));
-    std::string text;
-    bank::appendListLine(text, bank::firstHeaderLine(platform::toCodePage(name)));
-    bank::appendListLine(text, bank::SecondHeaderLine);
-    bank::appendListLine(text, bank::ThirdHeaderLine);
-    for (const std::string &line : lines)
-        bank::appendListLine(text, line);
-    return text;
-}
-
-std::vector<std::string> scanBank(const std::string &bankPath)
+bank::ScanResult scanBank(const std::string &bankPath)
 {
     bank::BankImage image{};
-    bank::readBankImage(bankPath, image);
-    return bank::errorLines(image);
+    return bank::scanBank(bankPath, image);
 }
 
 int check(const std::vector<std::string> &banks)
@@ -81,14 +66,11 @@ int check(const std::vector<std::string> &banks)
     int status = Handled;
     for (const std::string &bankPath : banks) {
         try {
-            const std::vector<std::string> lines = scanBank(bankPath);
-            if (lines.empty())
-                std::cout << bankPath << ": no errors\n";
-            else
-                std::cout << bankPath << ": " << lines.size() << " errors\n";
-            for (const std::string &line : lines)
-                std::cout << forTerminal(line) << '\n';
-            if (!lines.empty() && status == Handled)
+            const bank::ScanResult scan = scanBank(bankPath);
+            std::cout << bank::checkSummary(bankPath, scan.errorCount()) << '\n';
+            for (const bank::FoundError &error : scan.found)
+                std::cout << forTerminal(bank::errorLine(error)) << '\n';
+            if (!scan.clean() && status == Handled)
                 status = ErrorsFound;
         } catch (const std::exception &failure) {
             fail(bankPath, failure);
@@ -98,34 +80,16 @@ int check(const std::vector<std::string> &banks)
     return status;
 }
 
-// Beside the bank, or in the folder the user named.
-std::string outputPath(const std::string &bankPath, const std::string &outputDir,
-                       const std::string &fileName)
-{
-    return bank::joinPath(outputDir.empty() ? bank::folderPart(bankPath) : outputDir, fileName);
-}
-
 void repairOne(const std::string &bankPath, std::span<const bank::FileIdentity> banks,
                const std::string &outputDir, bool report)
 {
-    const std::vector<std::string> lines = scanBank(bankPath);
-    const std::string name(bank::fileNamePart(bankPath));
-    if (lines.empty()) {
-        say("File \"" + name + "\" has no errors.");
-        if (report)
-            say("Nothing to save.\r\nFile \"" + name + "\" has no errors.");
-        return;
-    }
-    const std::string repairedName = bank::repairedFileName(bankPath);
-    bank::writeRepairedCopy(bankPath, outputPath(bankPath, outputDir, repairedName), banks);
-    say("File \"" + name + "\" has " + std::to_string(lines.size()) +
-        " errors.\r\nCorrected file was saved as \"" + repairedName + "\" !!!");
+    const bank::ScanResult scan = scanBank(bankPath);
+    say(bank::repairAfterScan(bankPath, scan.errorCount(), outputDir, banks).message);
     if (!report)
         return;
-    const std::string listName = bank::errorListFileName(bankPath);
-    bank::saveTextFile(outputPath(bankPath, outputDir, listName), errorListText(bankPath, lines),
-                       banks);
-    say("Error list was saved to file \"" + listName + "\" .");
+    const std::string listText =
+        bank::errorListText(platform::codePageName(bank::fileNamePart(bankPath)), scan);
+    say(bank::saveErrorList(bankPath, scan.errorCount(), listText, outputDir, banks).message);
 }
 
 int repair(const std::vector<std::string> &banks, const std::string &outputDir, bool report)
@@ -151,7 +115,7 @@ int main(int argc, char **argv)
     CLI::App app{"Checks and repairs Brindle D-10 sound-bank files (.d10): lists the stray 0xFE "
                  "bytes in the 64 sound slots and writes repaired copies named corr-{name}.",
                  "brindle-fixer-cli"};
-    app.set_version_flag("--version", BRINDLE_VERSION);
+    app.set_version_flag("--version", std::string(bank::Version));
     app.require_subcommand(1);
 
     std::vector<std::string> checkBanks;

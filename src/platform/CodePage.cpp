@@ -63,6 +63,11 @@ std::string toCodePage(const QString &text)
     return bytes;
 }
 
+std::string codePageName(std::string_view nativeFileName)
+{
+    return toCodePage(fromNativePath(nativeFileName));
+}
+
 std::string toNativePath(const QString &path)
 {
     return QFile::encodeName(path).toStdString();

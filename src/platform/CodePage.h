@@ -15,6 +15,9 @@ QString fromCodePage(std::string_view bytes);
 // Characters the code page cannot hold become '?'.
 std::string toCodePage(const QString &text);
 
+// A file name as the file system spells it (bytes), in the code page, for the error list.
+std::string codePageName(std::string_view nativeFileName);
+
 // Paths as the file system spells them (bytes) and as the windows show them.
 std::string toNativePath(const QString &path);
 QString fromNativePath(std::string_view path);

@@ -50,18 +50,16 @@ std::string ErrorListBox::fromDisplay(const QString &display)
 
 bool ErrorListBox::emptyOrEndsWithBreak() const
 {
-    // An empty list has one empty block, and so has a list that ends with a line break.
-    return document()->lastBlock().text().isEmpty();
+    // Decided on the bytes the list would save. An empty last block follows a paragraph break
+    // (or is the whole of an empty list); a soft line break typed with Shift+Enter ends the last
+    // block itself. Only the last block is converted, so adding many lines stays cheap.
+    const QString last = document()->lastBlock().text();
+    return last.isEmpty() || fromDisplay(last).ends_with(bank::LineBreak);
 }
 
 void ErrorListBox::appendLine(std::string_view bytes)
 {
     insertAtEnd(toDisplay(bank::listAppendPiece(emptyOrEndsWithBreak(), bytes)));
-}
-
-void ErrorListBox::appendLine(const QString &line)
-{
-    appendLine(toCodePage(line));
 }
 
 void ErrorListBox::insertAtEnd(const QString &display)

@@ -19,9 +19,6 @@ public:
 
     // Adds a line of code-page bytes; only the bytes before the first zero byte go in.
     void appendLine(std::string_view bytes);
-    // Adds a line of text, in the code page like every other line: what the code page cannot
-    // hold shows and saves as '?'.
-    void appendLine(const QString &line);
 
     // The whole text as code-page bytes, CR LF between lines, exactly as the box holds it.
     std::string text() const;

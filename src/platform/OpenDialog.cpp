@@ -70,9 +70,7 @@ std::optional<QString> QtFileChooser::choose(const ChooserRequest &request)
 
 bool OpenDialog::Execute(QWidget *parent)
 {
-    const qsizetype bar = Filter.indexOf(QLatin1Char('|'));
-    const ChooserRequest request{Filter.left(bar), Filter.mid(bar + 1), InitialDir, FileName,
-                                 parent};
+    const ChooserRequest request{Filter.label, Filter.pattern, InitialDir, FileName, parent};
     const std::optional<QString> chosen = chooser().choose(request);
     if (!chosen || chosen->isEmpty() || chosen->size() > MaxPathLength)
         return false;

@@ -44,7 +44,14 @@ class OpenDialog
 public:
     static constexpr qsizetype MaxPathLength = 259;
 
-    QString Filter; // "label|pattern"
+    // The one entry of the chooser's filter: "Brindle bank files", "*.d10".
+    struct FileFilter
+    {
+        QString label;
+        QString pattern;
+    };
+
+    FileFilter Filter;
     QString InitialDir;
     QString FileName; // the last chosen full path
 

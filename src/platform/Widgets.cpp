@@ -2,6 +2,8 @@
 
 #include "Messages.h"
 
+#include <bank/version.h>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
@@ -99,11 +101,19 @@ void WrappingButton::paintEvent(QPaintEvent *)
     painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, caption);
 }
 
+QString windowCaption()
+{
+    return QStringLiteral("Brindle file fixer. Version ") +
+           QString::fromLatin1(bank::ShortVersion.data(),
+                               static_cast<qsizetype>(bank::ShortVersion.size()));
+}
+
 void configureApplication(QApplication &application)
 {
     // The application name, not a display name: Qt would append a display name to every caption.
     QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
-    QApplication::setApplicationVersion(QStringLiteral(BRINDLE_VERSION));
+    QApplication::setApplicationVersion(
+        QString::fromLatin1(bank::Version.data(), static_cast<qsizetype>(bank::Version.size())));
     QApplication::setOrganizationName(QStringLiteral("Brindle"));
     QApplication::setDesktopFileName(QStringLiteral("org.brindle.BrindleFixer"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPushButton>
 #include <QSize>
+#include <QString>
 
 class QApplication;
 class QLabel;
@@ -44,6 +45,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
+
+// The caption of both windows: "Brindle file fixer. Version {major}.{minor}".
+QString windowCaption();
 
 // Title, version and icon of the program; only the start window's close ends it.
 void configureApplication(QApplication &application);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <bank/bank_image.h>
 #include <bank/layout.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +46,56 @@ inline Bytes withErrorsAt(Bytes bytes, std::initializer_list<std::size_t> offset
     for (std::size_t offset : offsets)
         bytes.at(offset) = bank::ErrorByte;
     return bytes;
+}
+
+// What a scan reads of `bytes`: its first bytes, zeros past its end.
+inline bank::BankImage imageOf(const Bytes &bytes)
+{
+    bank::BankImage image{};
+    std::copy_n(bytes.begin(), std::min(bytes.size(), image.size()), image.begin());
+    return image;
+}
+
+// Every examined position of all 64 sounds holds an error byte: the largest list there is.
+inline Bytes everyExaminedPositionBank()
+{
+    Bytes bytes = cleanBank();
+    for (int slot = 0; slot < bank::SoundCount; ++slot)
+        for (std::size_t offset = bank::firstExaminedOffset(slot);
+             offset <= bank::lastExaminedOffset(slot); ++offset)
+            bytes[offset] = bank::ErrorByte;
+    return bytes;
+}
+
+// Sound 2 is named with bytes of every kind (Western letters, undefined code-page bytes, a
+// control byte, a tab, a backslash) and sound 3 with a zero byte that cuts its lines short.
+inline constexpr char WesternName[10] = {'\x80', '\x81', '\xA0', '\xC4', '\xE9',
+                                         '\xFF', '\x01', '\t',   'z',    '\\'};
+inline constexpr char CutName[10] = {'Z', 'e', 'r', 'o', 0, 'c', 'u', 't', ' ', ' '};
+
+// A bank with those two names, longer than the image, with error bytes in sounds 2 (two), 3,
+// 10 and 64 and two more outside the examined ranges.
+inline Bytes unusualNamesBank()
+{
+    Bytes bank = cleanBank(bank::ImageSize + 3000);
+    std::copy_n(WesternName, 10, bank.begin() + 256);
+    std::copy_n(CutName, 10, bank.begin() + 512);
+    return withErrorsAt(bank, {300, 301, 600, 9 * 256 + 11, 16384, 20000, 30000});
+}
+
+// What the error list of that bank holds after its header lines: a line cut at the zero byte
+// loses its line break, so every later line goes in behind a line break of its own.
+inline QByteArray unusualNamesLines()
+{
+    const QByteArray western(WesternName, 10);
+    return "1)  2. " + western + "\r\n2)  2. " + western +
+           "\r\n3)  3. Zero\r\n4) 10. Sound 10  \r\n5) 64. Sound 64  ";
+}
+
+// The three lines that head every error list, each with its CR LF.
+inline QByteArray headerLines(const QByteArray &bankName)
+{
+    return "Brindle Sound bank \"" + bankName + "\".\r\nLIST OF SOUNDS with ERRORS:\r\n\r\n";
 }
 
 inline void writeFile(const QString &path, const Bytes &bytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Main/Main.h>
+#include <ProgramWindows.h>
 #include <Start/Start.h>
 #include <platform/ErrorListBox.h>
 #include <platform/Messages.h>
@@ -17,7 +18,7 @@
 #include <optional>
 
 // The program as start-up leaves it, with scripted answers for the file chooser and the
-// message boxes. Every test gets a fresh one, and the process-wide state starts as at start-up.
+// message boxes. Every test gets a fresh one.
 class Program : public platform::FileChooser, public platform::MessagePresenter
 {
 public:
@@ -26,23 +27,15 @@ public:
         platform::configureApplication(*qApp);
         m_previousChooser = platform::setFileChooser(this);
         m_previousPresenter = platform::setMessagePresenter(this);
-        StartDir.clear();
-        BankPath.clear();
-        ErrorCount = 0;
-        SoundIndex = 0;
-        BankImage.fill(0);
-        m_startWindow = std::make_unique<TForm2>();
-        Form2 = m_startWindow.get();
-        m_mainWindow = std::make_unique<TForm1>();
-        Form1 = m_mainWindow.get();
-        Form2->show();
+        m_windows = std::make_unique<ProgramWindows>();
+        Form1 = &m_windows->Form1;
+        Form2 = &m_windows->Form2;
+        m_windows->start();
     }
 
     ~Program() override
     {
         QDir::setCurrent(m_workingDirectory);
-        Form1 = nullptr;
-        Form2 = nullptr;
         platform::setFileChooser(m_previousChooser);
         platform::setMessagePresenter(m_previousPresenter);
     }
@@ -54,6 +47,13 @@ public:
     {
         answerChooser(path);
         Form2->BitBtn1->click();
+    }
+
+    // The error list's text, as it would be saved.
+    QByteArray listBytes() const
+    {
+        const std::string text = Form1->Memo1->text();
+        return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
     }
 
     std::optional<QString> choose(const platform::ChooserRequest &request) override
@@ -69,6 +69,8 @@ public:
     }
     void error(const QString &text) override { errors.append(text); }
 
+    TForm1 *Form1 = nullptr;
+    TForm2 *Form2 = nullptr;
     QList<platform::ChooserRequest> requests;
     QStringList informations;
     QStringList errors;
@@ -79,12 +81,5 @@ private:
     QList<std::optional<QString>> m_answers;
     platform::FileChooser *m_previousChooser = nullptr;
     platform::MessagePresenter *m_previousPresenter = nullptr;
-    std::unique_ptr<TForm2> m_startWindow;
-    std::unique_ptr<TForm1> m_mainWindow;
+    std::unique_ptr<ProgramWindows> m_windows;
 };
-
-inline QByteArray listBytes()
-{
-    const std::string text = Form1->Memo1->text();
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <Main/Main.h>
+#include <Start/Start.h>
+
+// Owns the program's two windows and connects them; neither window knows the other. The start
+// window is created first: it is the principal window, whose closing ends the program.
+class ProgramWindows
+{
+public:
+    ProgramWindows();
+
+    // Shows the start window, where the program begins.
+    void start();
+
+    TForm2 Form2;
+    TForm1 Form1;
+};

@@ -1,0 +1,44 @@
+#include "messages.h"
+
+#include "names.h"
+
+namespace bank {
+
+namespace {
+
+std::string quoted(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
+} // namespace
+
+std::string noErrorsMessage(std::string_view name)
+{
+    return "File " + quoted(name) + " has no errors.";
+}
+
+std::string repairedMessage(std::string_view name, int errorCount)
+{
+    // "1 errors." too: the count is never put into the singular.
+    return "File " + quoted(name) + " has " + std::to_string(errorCount) +
+           " errors.\r\nCorrected file was saved as " + quoted(repairedFileName(name)) + " !!!";
+}
+
+std::string nothingToSaveMessage(std::string_view name)
+{
+    return "Nothing to save.\r\n" + noErrorsMessage(name);
+}
+
+std::string listSavedMessage(std::string_view listName)
+{
+    return "Error list was saved to file " + quoted(listName) + " .";
+}
+
+std::string checkSummary(std::string_view bankPath, int errorCount)
+{
+    const std::string counted = errorCount == 0 ? "no" : std::to_string(errorCount);
+    return std::string(bankPath) + ": " + counted + " errors";
+}
+
+} // namespace bank

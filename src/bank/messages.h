@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// What the program tells the user after a command, the same in the window and on the command
+// line. `name` is the bank's file name, `listName` the error list's file name, as the caller
+// shows file names. Lines are separated by CR LF, as in the window's message boxes.
+namespace bank {
+
+// The repair command found no error byte.
+std::string noErrorsMessage(std::string_view name);
+// The repair command wrote the repaired copy.
+std::string repairedMessage(std::string_view name, int errorCount);
+// The export had nothing to save.
+std::string nothingToSaveMessage(std::string_view name);
+// The export saved the error list.
+std::string listSavedMessage(std::string_view listName);
+
+// The command line's summary line of a checked bank.
+std::string checkSummary(std::string_view bankPath, int errorCount);
+
+} // namespace bank

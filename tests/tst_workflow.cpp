@@ -1,0 +1,185 @@
+#include "support/BankFiles.h"
+
+#include <bank/error_list.h>
+#include <bank/errors.h>
+#include <bank/messages.h>
+#include <bank/repair_copy.h>
+#include <bank/scan.h>
+#include <bank/workflow.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using fixtures::Bytes;
+
+namespace {
+
+QByteArray bytesOf(const std::string &text)
+{
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+class TestWorkflow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void scanNumbersEveryErrorByte();
+    void listTextIsTheWindowsList();
+    void messages_data();
+    void messages();
+    void fullStop_data();
+    void fullStop();
+    void commands_data();
+    void commands();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestWorkflow::scanNumbersEveryErrorByte()
+{
+    // The first name byte of sound 4 counts for sound 3, with sound 3's name.
+    const Bytes bytes = fixtures::withErrorsAt(fixtures::cleanBank(), {268, 267, 3 * 256, 16384});
+    const bank::ScanResult scan = bank::scanImage(fixtures::imageOf(bytes));
+
+    QCOMPARE(scan.errorCount(), 4);
+    QStringList found;
+    for (const bank::FoundError &error : scan.found)
+        found << QStringLiteral("%1 %2 %3 %4")
+                     .arg(error.number)
+                     .arg(error.sound)
+                     .arg(QString::fromLatin1(error.name.data(), 10))
+                     .arg(error.offset);
+    QCOMPARE(found, QStringList({"1 2 Sound 02   267", "2 2 Sound 02   268", "3 3 Sound 03   768",
+                                 "4 64 Sound 64   16384"}));
+    QCOMPARE(bank::errorLine(scan.found.at(2)), std::string("3)  3. Sound 03  "));
+    QVERIFY(bank::scanImage(fixtures::imageOf(fixtures::cleanBank())).clean());
+}
+
+// The text the command line saves is the window's list after a repair, byte for byte.
+void TestWorkflow::listTextIsTheWindowsList()
+{
+    const bank::ScanResult scan = bank::scanImage(fixtures::imageOf(fixtures::unusualNamesBank()));
+    QCOMPARE(bytesOf(bank::errorListText("bank.d10", scan)),
+             fixtures::headerLines("bank.d10") + fixtures::unusualNamesLines());
+    QCOMPARE(bytesOf(bank::errorListText("\xC4.d10", bank::ScanResult{})),
+             fixtures::headerLines("\xC4.d10"));
+}
+
+void TestWorkflow::messages_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("no errors") << bytesOf(bank::noErrorsMessage("a.d10"))
+                               << QByteArray("File \"a.d10\" has no errors.");
+    QTest::newRow("one error, not put into the singular")
+        << bytesOf(bank::repairedMessage("a.d10", 1))
+        << QByteArray("File \"a.d10\" has 1 errors.\r\nCorrected file was saved as "
+                      "\"corr-a.d10\" !!!");
+    QTest::newRow("many errors") << bytesOf(bank::repairedMessage("My.old.D10", 15744))
+                                 << QByteArray("File \"My.old.D10\" has 15744 errors.\r\nCorrected "
+                                               "file was saved as \"corr-My.old.D10\" !!!");
+    QTest::newRow("nothing to save")
+        << bytesOf(bank::nothingToSaveMessage("a.d10"))
+        << QByteArray("Nothing to save.\r\nFile \"a.d10\" has no errors.");
+    QTest::newRow("list saved, a blank before the full stop")
+        << bytesOf(bank::listSavedMessage("err-a.txt"))
+        << QByteArray("Error list was saved to file \"err-a.txt\" .");
+    QTest::newRow("check, clean") << bytesOf(bank::checkSummary("b/a.d10", 0))
+                                  << QByteArray("b/a.d10: no errors");
+    QTest::newRow("check, errors")
+        << bytesOf(bank::checkSummary("b/a.d10", 3)) << QByteArray("b/a.d10: 3 errors");
+}
+
+void TestWorkflow::messages()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(message, expected);
+}
+
+void TestWorkflow::fullStop_data()
+{
+    QTest::addColumn<QByteArray>("failure");
+    QTest::addColumn<QByteArray>("shown");
+
+    QTest::newRow("letter") << QByteArray("File not found") << QByteArray("File not found.");
+    QTest::newRow("digit") << QByteArray("I/O error 21") << QByteArray("I/O error 21.");
+    QTest::newRow("slash, code 47") << QByteArray("a/") << QByteArray("a/.");
+    QTest::newRow("full stop, code 46") << QByteArray("Done.") << QByteArray("Done.");
+    QTest::newRow("quote, code 34") << QByteArray("Cannot \"x\"") << QByteArray("Cannot \"x\"");
+    QTest::newRow("blank") << QByteArray("x ") << QByteArray("x ");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("a byte above 127") << QByteArray("B\xC3\xA4") << QByteArray("B\xC3\xA4.");
+}
+
+void TestWorkflow::fullStop()
+{
+    QFETCH(QByteArray, failure);
+    QFETCH(QByteArray, shown);
+    QCOMPARE(bytesOf(bank::withFullStop(failure.toStdString())), shown);
+}
+
+void TestWorkflow::commands_data()
+{
+    QTest::addColumn<int>("errorCount");
+    QTest::addColumn<bool>("intoFolder"); // else beside the bank
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("repairMessage");
+    QTest::addColumn<QByteArray>("saveMessage");
+
+    QTest::newRow("clean") << 0 << false << QString() << QByteArray("File \"b.d10\" has no errors.")
+                           << QByteArray("Nothing to save.\r\nFile \"b.d10\" has no errors.");
+    QTest::newRow("errors, beside the bank")
+        << 2 << false << "banks"
+        << QByteArray(
+               "File \"b.d10\" has 2 errors.\r\nCorrected file was saved as \"corr-b.d10\" !!!")
+        << QByteArray("Error list was saved to file \"err-b.txt\" .");
+    QTest::newRow("errors, into a folder")
+        << 2 << true << "out"
+        << QByteArray(
+               "File \"b.d10\" has 2 errors.\r\nCorrected file was saved as \"corr-b.d10\" !!!")
+        << QByteArray("Error list was saved to file \"err-b.txt\" .");
+}
+
+void TestWorkflow::commands()
+{
+    QFETCH(int, errorCount);
+    QFETCH(bool, intoFolder);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, repairMessage);
+    QFETCH(QByteArray, saveMessage);
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("banks"));
+    QDir(dir.path()).mkpath(QStringLiteral("out"));
+    const Bytes bytes = fixtures::withErrorsAt(fixtures::cleanBank(), {300, 301});
+    const std::string bankPath = fixtures::native(dir.filePath(QStringLiteral("banks/b.d10")));
+    fixtures::writeFile(dir.filePath(QStringLiteral("banks/b.d10")), bytes);
+    const std::string folder = intoFolder ? fixtures::native(dir.filePath("out")) : std::string();
+
+    const bank::Outcome repaired = bank::repairAfterScan(bankPath, errorCount, folder);
+    const bank::Outcome saved = bank::saveErrorList(bankPath, errorCount, "list\r\n", folder);
+
+    QCOMPARE(bytesOf(repaired.message), repairMessage);
+    QCOMPARE(bytesOf(saved.message), saveMessage);
+    if (written.isEmpty()) {
+        QVERIFY(repaired.writtenPath.empty() && saved.writtenPath.empty());
+        QCOMPARE(QDir(dir.filePath("banks")).entryList(QDir::Files), QStringList{"b.d10"});
+    } else {
+        const QString where = dir.filePath(written);
+        QCOMPARE(QString::fromStdString(repaired.writtenPath), where + "/corr-b.d10");
+        QCOMPARE(QString::fromStdString(saved.writtenPath), where + "/err-b.txt");
+        QCOMPARE(fixtures::readFile(where + "/corr-b.d10"),
+                 fixtures::asByteArray(bank::repairBytes(bytes)));
+        QCOMPARE(fixtures::readFile(where + "/err-b.txt"), QByteArray("list\r\n"));
+    }
+    QCOMPARE(fixtures::readFile(dir.filePath(QStringLiteral("banks/b.d10"))),
+             fixtures::asByteArray(bytes));
+}
+
+QTEST_GUILESS_MAIN(TestWorkflow)
+#include "tst_workflow.moc"
