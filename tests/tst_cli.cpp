@@ -3,9 +3,12 @@
 
 #include <bank/repair_copy.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <filesystem>
 
 using fixtures::Bytes;
 
@@ -18,9 +21,11 @@ struct Run
     QByteArray err;
 };
 
-Run runCli(const QStringList &arguments)
+Run runCli(const QStringList &arguments, const QString &standardOutput = {})
 {
     QProcess process;
+    if (!standardOutput.isEmpty())
+        process.setStandardOutputFile(standardOutput);
     process.start(QStringLiteral(BRINDLE_CLI), arguments);
     if (!process.waitForFinished(60000)) {
         process.kill();
@@ -45,6 +50,10 @@ private slots:
     void failingBankAmongGoodOnes();
     void outputDirectory();
     void neverWritesOverANamedBank();
+    void outputsOfOneCallNeverReplaceEachOther();
+    void failuresNobodyWouldSee_data();
+    void failuresNobodyWouldSee();
+    void killedRepairLeavesEarlierCopy();
 };
 
 void TestCli::sameFilesAsTheWindow()
@@ -168,7 +177,9 @@ void TestCli::failingBankAmongGoodOnes()
         {"repair", dir.filePath("one.d10"), dir.filePath("two.d10"), dir.filePath("three.d10")});
 
     QCOMPARE(run.status, 2);
-    QCOMPARE(run.err, (dir.filePath("two.d10") + ": File access denied.\n").toUtf8());
+    QCOMPARE(run.err, (dir.filePath("two.d10") + ": cannot write \"" +
+                       dir.filePath("corr-two.d10") + "\": File access denied.\n")
+                          .toUtf8());
     const QByteArray repaired = fixtures::asByteArray(bank::repairBytes(bad));
     QCOMPARE(fixtures::readFile(dir.filePath("corr-one.d10")), repaired);
     QCOMPARE(fixtures::readFile(dir.filePath("corr-three.d10")), repaired);
@@ -203,10 +214,104 @@ void TestCli::neverWritesOverANamedBank()
         {"repair", dir.filePath("a.d10"), dir.filePath("a.d10"), dir.filePath("corr-a.d10")});
 
     QCOMPARE(run.status, 2);
+    QCOMPARE(run.err.count("a.d10: cannot write"), 1); // handled once, though named twice
     QCOMPARE(fixtures::readFile(dir.filePath("a.d10")), fixtures::asByteArray(bad));
     QCOMPARE(fixtures::readFile(dir.filePath("corr-a.d10")), fixtures::asByteArray(other));
     QCOMPARE(fixtures::readFile(dir.filePath("corr-corr-a.d10")),
              fixtures::asByteArray(bank::repairBytes(other)));
+}
+
+void TestCli::outputsOfOneCallNeverReplaceEachOther()
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("d1");
+    QDir(dir.path()).mkpath("d2");
+    QDir(dir.path()).mkpath("out");
+    const Bytes first = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
+    fixtures::writeFile(dir.filePath("d1/same.d10"), first);
+    fixtures::writeFile(dir.filePath("d2/same.d10"),
+                        fixtures::withErrorsAt(fixtures::cleanBank(), {400, 500}));
+    QDir::setCurrent(dir.path());
+
+    const Run run =
+        runCli({"repair", "--report", "--output-dir", "out", "d1/same.d10", "d2/same.d10"});
+
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.err, QByteArray("d2/same.d10: cannot write \"out/corr-same.d10\": Another bank in "
+                                 "this call was saved under that name.\n"));
+    QCOMPARE(run.out.count("saved"), 2); // the first bank's copy and list
+    QCOMPARE(fixtures::readFile(dir.filePath("out/corr-same.d10")),
+             fixtures::asByteArray(bank::repairBytes(first)));
+    QVERIFY(fixtures::readFile(dir.filePath("out/err-same.txt")).endsWith("1)  2. Sound 02  \r\n"));
+}
+
+void TestCli::failuresNobodyWouldSee_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("standardOutput");
+    QTest::addColumn<QByteArray>("error");
+
+    QTest::newRow("a bank that cannot be read")
+        << QStringList{"check", "/proc/self/mem"} << QString()
+        << QByteArray("/proc/self/mem: Cannot read file \"/proc/self/mem\". Input/output error.\n");
+    QTest::newRow("standard output on a full disk")
+        << QStringList{"check", "bad.d10"} << "/dev/full"
+        << QByteArray("brindle-fixer-cli: cannot write to standard output: No space left on "
+                      "device.\n");
+}
+
+void TestCli::failuresNobodyWouldSee()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, standardOutput);
+    QFETCH(QByteArray, error);
+    QTemporaryDir dir;
+    fixtures::writeFile(dir.filePath("bad.d10"),
+                        fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+    QDir::setCurrent(dir.path());
+
+    const Run run = runCli(arguments, standardOutput);
+
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.err, error);
+}
+
+// A repair killed part-way through leaves the earlier copy as it was, and (where the file
+// system makes unnamed files) nothing else.
+void TestCli::killedRepairLeavesEarlierCopy()
+{
+    QTemporaryDir dir;
+    const QString bankPath = dir.filePath("big.d10");
+    fixtures::writeFile(bankPath, fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+    QVERIFY(QFile::resize(bankPath, qint64{16} << 30)); // sparse: its copy takes a while
+    const QString earlier = dir.filePath("corr-big.d10");
+    fixtures::writeFile(earlier, Bytes{'g', 'o', 'o', 'd'});
+
+    QProcess process;
+    process.start(QStringLiteral(BRINDLE_CLI), {"repair", bankPath});
+    QVERIFY(process.waitForStarted());
+    // Killed as soon as it has its new copy open: a file in the bank's folder.
+    const std::string descriptors = "/proc/" + std::to_string(process.processId()) + "/fd";
+    QString output;
+    QElapsedTimer waited;
+    waited.start();
+    while (output.isEmpty() && waited.elapsed() < 20000) {
+        std::error_code gone;
+        for (const auto &descriptor : std::filesystem::directory_iterator(descriptors, gone)) {
+            const QString target =
+                QFile::decodeName(std::filesystem::read_symlink(descriptor, gone).c_str());
+            if (target.startsWith(dir.path() + "/") && target != bankPath)
+                output = target;
+        }
+    }
+    process.kill();
+    process.waitForFinished();
+    QVERIFY2(!output.isEmpty(), "the repair never opened its copy");
+
+    QCOMPARE(fixtures::readFile(earlier), QByteArray("good"));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    if (!QFileInfo(output).fileName().startsWith('.'))
+        QCOMPARE(left, QStringList({"big.d10", "corr-big.d10"})); // the unnamed file is gone
 }
 
 QTEST_MAIN(TestCli)

@@ -1,4 +1,5 @@
 #include "support/BankFiles.h"
+#include "support/FaultyFiles.h"
 #include "support/Program.h"
 
 #include <QTemporaryDir>
@@ -48,9 +49,9 @@ void TestExport::cleanup()
     const QString stuck = m_dir.filePath(QStringLiteral("err-bank.txt"));
     if (QFile::exists(stuck))
         fixtures::makeUnwritable(stuck, false);
-    for (const QString &name :
-         QDir(m_dir.path())
-             .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System))
+    for (const QString &name : QDir(m_dir.path())
+                                   .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot |
+                                              QDir::System | QDir::Hidden))
         QFileInfo(m_dir.filePath(name)).isDir() ? QDir(m_dir.filePath(name)).removeRecursively()
                                                 : QFile::remove(m_dir.filePath(name));
 }
@@ -164,8 +165,8 @@ void TestExport::failures_data()
                                       << "Cannot create file \"%1\". %2.";
     QTest::newRow("a folder") << "folder"
                               << "Cannot create file \"%1\". Is a directory.";
-    QTest::newRow("a full disk") << "full"
-                                 << "Stream write error.";
+    QTest::newRow("a full disk, over an earlier list") << "full"
+                                                       << "Stream write error.";
 }
 
 void TestExport::failures()
@@ -184,8 +185,11 @@ void TestExport::failures()
     } else if (inTheWay == QLatin1String("folder")) {
         QDir(m_dir.path()).mkdir(QStringLiteral("err-bank.txt"));
         shown = shown.arg(target);
-    } else {
-        QVERIFY(QFile::link(QStringLiteral("/dev/full"), target));
+    }
+    FaultyFiles faults;
+    if (inTheWay == QLatin1String("full")) {
+        fixtures::writeFile(target, Bytes{'o', 'l', 'd'});
+        faults.failAt(FaultyFiles::Write, 0, ENOSPC);
     }
     const int messagesBefore = m_program->informations.size();
 
@@ -195,10 +199,13 @@ void TestExport::failures()
     QCOMPARE(m_program->informations.size(), messagesBefore);
     QCOMPARE(m_program->listBytes(), list);
     QCOMPARE(m_program->Form1->ErrorCount, 1);
-    if (inTheWay == QLatin1String("read-only")) {
+    if (inTheWay == QLatin1String("read-only"))
         fixtures::makeUnwritable(target, false);
+    if (inTheWay != QLatin1String("folder"))
         QCOMPARE(fixtures::readFile(target), QByteArray("old"));
-    }
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).join(' '),
+             QStringLiteral("bank.d10 corr-bank.d10") +
+                 (inTheWay == QLatin1String("folder") ? "" : " err-bank.txt"));
 }
 
 QTEST_MAIN(TestExport)

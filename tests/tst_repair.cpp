@@ -1,4 +1,5 @@
 #include "support/BankFiles.h"
+#include "support/FaultyFiles.h"
 
 #include <bank/errors.h>
 #include <bank/repair_copy.h>
@@ -229,25 +230,36 @@ void TestRepair::copyFailures_data()
 {
     QTest::addColumn<QString>("bankName");
     QTest::addColumn<QString>("outputName");
+    QTest::addColumn<int>("writeError"); // made to fail the first write; 0: none
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("text");
 
     QTest::newRow("bank missing") << "missing.d10"
-                                  << "corr-missing.d10" << 2 << "File not found";
+                                  << "corr-missing.d10" << 0 << 2 << "File not found";
     QTest::newRow("bank's folder missing") << "nowhere/b.d10"
-                                           << "corr-b.d10" << 2 << "File not found";
-    QTest::newRow("a file where a folder should be") << "bank.d10/x.d10"
-                                                     << "corr-x.d10" << 3 << "Invalid filename";
+                                           << "corr-b.d10" << 0 << 2 << "File not found";
+    QTest::newRow("a file where a folder should be")
+        << "bank.d10/x.d10"
+        << "corr-x.d10" << 0 << 3 << "Invalid filename";
     QTest::newRow("a folder in the output's way") << "bank.d10"
-                                                  << "taken" << 5 << "File access denied";
+                                                  << "taken" << 0 << 5 << "File access denied";
+    QTest::newRow("a device in the output's place")
+        << "bank.d10"
+        << "/dev/full" << 0 << 5 << "File access denied";
+    QTest::newRow("output folder missing") << "bank.d10"
+                                           << "nowhere/corr-b.d10" << 0 << 2 << "File not found";
     QTest::newRow("disk full") << "bank.d10"
-                               << "/dev/full" << 101 << "Disk full";
+                               << "corr-bank.d10" << ENOSPC << 101 << "Disk full";
+    QTest::newRow("an error the table does not know")
+        << "bank.d10"
+        << "corr-bank.d10" << EIO << EIO << "Input/output error";
 }
 
 void TestRepair::copyFailures()
 {
     QFETCH(QString, bankName);
     QFETCH(QString, outputName);
+    QFETCH(int, writeError);
     QFETCH(int, code);
     QFETCH(QString, text);
     fixtures::writeFile(m_dir.filePath(QStringLiteral("bank.d10")),
@@ -255,6 +267,9 @@ void TestRepair::copyFailures()
     QDir(m_dir.path()).mkdir(QStringLiteral("taken"));
     const QString output =
         outputName.startsWith(QLatin1Char('/')) ? outputName : m_dir.filePath(outputName);
+    FaultyFiles faults;
+    if (writeError != 0)
+        faults.failAt(FaultyFiles::Write, 0, writeError);
     try {
         bank::writeRepairedCopy(fixtures::native(m_dir.filePath(bankName)),
                                 fixtures::native(output));
@@ -263,8 +278,8 @@ void TestRepair::copyFailures()
         QCOMPARE(failure.code(), code);
         QCOMPARE(QString::fromUtf8(failure.what()), text);
     }
-    if (code == 2)
-        QVERIFY(!QFile::exists(output));
+    if (output != QLatin1String("/dev/full"))
+        QVERIFY(!QFileInfo(output).isFile());
 }
 
 void TestRepair::neverOverwritesTheBank()
@@ -273,7 +288,8 @@ void TestRepair::neverOverwritesTheBank()
     const Bytes bank = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
     fixtures::writeFile(path, bank);
     const QString output = m_dir.filePath(QStringLiteral("corr-linked.d10"));
-    QVERIFY(QFile::link(path, output));
+    QVERIFY(
+        QFile::link(path, output)); // a link in the output's place is replaced, but not this one
     try {
         bank::writeRepairedCopy(fixtures::native(path), fixtures::native(output));
         QFAIL("the copy wrote over the bank");

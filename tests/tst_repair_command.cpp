@@ -1,4 +1,5 @@
 #include "support/BankFiles.h"
+#include "support/FaultyFiles.h"
 #include "support/Program.h"
 
 #include <bank/repair_copy.h>
@@ -28,6 +29,8 @@ private slots:
     void namesWithUnusualBytes();
     void everyExaminedPositionSet();
     void bankGoneBeforeRepair();
+    void readErrors_data();
+    void readErrors();
     void repairedCopyCannotBeCreated_data();
     void repairedCopyCannotBeCreated();
     void copyLandsBesideBankOutsideCurrentDirectory();
@@ -151,6 +154,38 @@ void TestRepairCommand::bankGoneBeforeRepair()
     QCOMPARE(m_program->Form1->ErrorCount, 0);
     QVERIFY(m_program->Form1->btnSave->isEnabled());
     QVERIFY(!QFile::exists(repairedPath()));
+}
+
+void TestRepairCommand::readErrors_data()
+{
+    QTest::addColumn<int>("failingRead"); // the scan reads the bank in one call, the copy next
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("lines");
+
+    QTest::newRow("during the scan")
+        << 0 << "Cannot read file \"%1\". Input/output error." << QByteArray();
+    QTest::newRow("during the copy")
+        << 1 << "Input/output error." << QByteArray("1)  2. Sound 02  \r\n");
+}
+
+// A read error is a failure, never "no errors" or a short list.
+void TestRepairCommand::readErrors()
+{
+    QFETCH(int, failingRead);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, lines);
+    fixtures::writeFile(repairedPath(), Bytes{'o', 'l', 'd'});
+    chooseBankWith(fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+    FaultyFiles faults;
+    faults.failAt(FaultyFiles::Read, failingRead, EIO);
+
+    m_program->Form1->btnSave->click();
+
+    QCOMPARE(m_program->errors, QStringList{shown.arg(bankPath())});
+    QVERIFY(m_program->informations.isEmpty());
+    QCOMPARE(m_program->listBytes(), Header + lines);
+    QVERIFY(m_program->Form1->btnSave->isEnabled());
+    QCOMPARE(fixtures::readFile(repairedPath()), QByteArray("old"));
 }
 
 void TestRepairCommand::repairedCopyCannotBeCreated_data()

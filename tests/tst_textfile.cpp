@@ -1,4 +1,5 @@
 #include "support/BankFiles.h"
+#include "support/FaultyFiles.h"
 
 #include <bank/errors.h>
 #include <bank/text_file.h>
@@ -61,8 +62,14 @@ void TestTextFile::failures_data()
     QTest::newRow("the bank itself, through a link")
         << "err-linked.txt"
         << "Cannot create file \"%1\". The file is the bank itself";
-    QTest::newRow("short write") << "/dev/full"
-                                 << "Stream write error";
+    QTest::newRow("a device in the file's place")
+        << "/dev/full"
+        << "Cannot create file \"%1\". Not a regular file";
+    QTest::newRow("a write that fails") << "write:err-x.txt"
+                                        << "Stream write error";
+    QTest::newRow("a sync over an earlier file that fails")
+        << "sync:err-old.txt"
+        << "Cannot create file \"%1\". Input/output error";
 }
 
 void TestTextFile::failures()
@@ -73,6 +80,14 @@ void TestTextFile::failures()
     fixtures::writeFile(bank, fixtures::cleanBank(100));
     QFile::link(bank, m_dir.filePath(QStringLiteral("err-linked.txt")));
     QDir(m_dir.path()).mkdir(QStringLiteral("taken"));
+    FaultyFiles faults;
+    if (target.startsWith(QLatin1String("write:")))
+        faults.failAt(FaultyFiles::Write, 0, ENOSPC);
+    if (target.startsWith(QLatin1String("sync:"))) {
+        faults.failAt(FaultyFiles::Fdatasync, 0, EIO);
+        fixtures::writeFile(m_dir.filePath(QStringLiteral("err-old.txt")), {'o', 'l', 'd'});
+    }
+    target = target.mid(target.indexOf(QLatin1Char(':')) + 1);
     const QString path = target.startsWith(QLatin1Char('/')) ? target : m_dir.filePath(target);
 
     try {
@@ -83,6 +98,9 @@ void TestTextFile::failures()
         QCOMPARE(QString::fromUtf8(failure.what()), expected.arg(path));
     }
     QCOMPARE(fixtures::readFile(bank), fixtures::asByteArray(fixtures::cleanBank(100)));
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("err-x.txt"))));
+    QCOMPARE(fixtures::readFile(m_dir.filePath(QStringLiteral("err-old.txt"))),
+             QFile::exists(m_dir.filePath(QStringLiteral("err-old.txt"))) ? "old" : "<missing>");
 }
 
 QTEST_GUILESS_MAIN(TestTextFile)

@@ -15,7 +15,9 @@ std::size_t readBankImage(const std::string &path, BankImage &image)
         throw FileError("Cannot open file \"" + absolutePath(path) + "\". " +
                         systemErrorReason(error));
     std::size_t delivered = 0;
-    file.readFully(image, delivered);
+    if (const int error = file.readFully(image, delivered))
+        throw FileError("Cannot read file \"" + absolutePath(path) + "\". " +
+                        systemErrorReason(error));
     std::fill(image.begin() + static_cast<std::ptrdiff_t>(delivered), image.end(), 0);
     return delivered;
 }

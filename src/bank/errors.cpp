@@ -5,7 +5,28 @@
 
 namespace bank {
 
-InOutError::InOutError(int code) : FileError(inOutErrorText(code)), m_code(code) {}
+namespace {
+
+// An errno that the table does not map keeps its own number as the code, but is shown with
+// the system's description, so that it never reads as one of the table's texts.
+int codeOf(int error)
+{
+    const int code = inOutErrorCode(error);
+    return code != 0 ? code : error;
+}
+
+std::string textOf(int error)
+{
+    const int code = inOutErrorCode(error);
+    return code != 0 ? inOutErrorText(code) : systemErrorReason(error);
+}
+
+} // namespace
+
+InOutError::InOutError(int error, std::string outputPath)
+    : FileError(textOf(error), std::move(outputPath)), m_code(codeOf(error))
+{
+}
 
 std::string inOutErrorText(int code)
 {
@@ -51,7 +72,7 @@ int inOutErrorCode(int error)
     case EDQUOT:
         return 101;
     default:
-        return error;
+        return 0;
     }
 }
 

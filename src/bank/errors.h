@@ -10,22 +10,33 @@ namespace bank {
 class FileError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    // `outputPath` names the output file the failure is about, for the command line's failure
+    // line; empty when the failure concerns the bank.
+    explicit FileError(const std::string &text, std::string outputPath = {})
+        : std::runtime_error(text), m_outputPath(std::move(outputPath))
+    {
+    }
+    const std::string &outputPath() const noexcept { return m_outputPath; }
+
+private:
+    std::string m_outputPath;
 };
 
-// A failure of the repair copy's byte-record file operations. It carries the numeric code of
-// the reference program's input/output errors; the text follows from the code.
+// A failure of the repair copy's file operations. It carries the numeric code of the
+// input/output errors the program has always shown ("File not found", "Disk full", ...); an
+// error that none of those codes describes is shown with the system's own description.
 class InOutError : public FileError
 {
 public:
-    explicit InOutError(int code);
+    // From the errno of a failed operation (or one of the values below).
+    explicit InOutError(int error, std::string outputPath = {});
     int code() const noexcept { return m_code; }
 
 private:
     int m_code;
 };
 
-// Stands for "this is not a plain file" (a folder, FIFO, socket or device) where an errno would go.
+// Stands for "this is not a plain file" (a FIFO, socket or device) where an errno would go.
 inline constexpr int NotRegularFile = -1;
 // Stands for "this would overwrite the bank itself".
 inline constexpr int SameAsBank = -2;
@@ -35,7 +46,7 @@ std::string inOutErrorText(int code);
 
 // Maps a Linux errno (or one of the values above) onto the input/output error codes:
 // ENOENT 2, ENOTDIR/ENAMETOOLONG 3, EMFILE/ENFILE 4, EACCES/EPERM/EROFS/EISDIR and refused
-// non-files 5, ENOSPC/EDQUOT 101; any other errno keeps its own number.
+// non-files 5, ENOSPC/EDQUOT 101. Any other errno maps onto no code: 0.
 int inOutErrorCode(int error);
 
 // A failure's text as the error box shows it: with a full stop added when its last character's

@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include "errors.h"
 #include "names.h"
 
 namespace bank {
@@ -39,6 +40,20 @@ std::string checkSummary(std::string_view bankPath, int errorCount)
 {
     const std::string counted = errorCount == 0 ? "no" : std::to_string(errorCount);
     return std::string(bankPath) + ": " + counted + " errors";
+}
+
+std::string failureLine(std::string_view bankPath, std::string_view failureText,
+                        std::string_view outputPath)
+{
+    const std::string where =
+        outputPath.empty() ? std::string() : "cannot write " + quoted(outputPath) + ": ";
+    return std::string(bankPath) + ": " + where + withFullStop(std::string(failureText));
+}
+
+std::string standardOutputFailure(int error)
+{
+    return "brindle-fixer-cli: cannot write to standard output: " +
+           withFullStop(systemErrorReason(error));
 }
 
 } // namespace bank

@@ -20,4 +20,12 @@ std::string listSavedMessage(std::string_view listName);
 // The command line's summary line of a checked bank.
 std::string checkSummary(std::string_view bankPath, int errorCount);
 
+// The command line's line for a bank that failed: "{bank}: {text}." or, when the failure is
+// about an output file, "{bank}: cannot write \"{output}\": {text}.".
+std::string failureLine(std::string_view bankPath, std::string_view failureText,
+                        std::string_view outputPath);
+
+// The command line's last word when its own output could not be written.
+std::string standardOutputFailure(int error);
+
 } // namespace bank

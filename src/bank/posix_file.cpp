@@ -1,6 +1,7 @@
 #include "posix_file.h"
 
 #include "errors.h"
+#include "file_operations.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -33,8 +34,8 @@ int PosixFile::readFully(std::span<unsigned char> buffer, std::size_t &bytesRead
 {
     bytesRead = 0;
     while (bytesRead < buffer.size()) {
-        const ssize_t got =
-            ::read(m_descriptor, buffer.data() + bytesRead, buffer.size() - bytesRead);
+        const ssize_t got = fileOperations().read(m_descriptor, buffer.data() + bytesRead,
+                                                  buffer.size() - bytesRead);
         if (got == 0)
             return 0;
         if (got < 0) {
@@ -51,7 +52,8 @@ int PosixFile::writeAll(std::span<const unsigned char> bytes) noexcept
 {
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t put = ::write(m_descriptor, bytes.data() + written, bytes.size() - written);
+        const ssize_t put =
+            fileOperations().write(m_descriptor, bytes.data() + written, bytes.size() - written);
         if (put == 0)
             return ENOSPC;
         if (put < 0) {
@@ -68,7 +70,7 @@ int PosixFile::close() noexcept
 {
     if (m_descriptor < 0)
         return 0;
-    const int result = ::close(std::exchange(m_descriptor, -1));
+    const int result = fileOperations().close(std::exchange(m_descriptor, -1));
     return result == 0 || errno == EINTR ? 0 : errno;
 }
 
@@ -88,7 +90,8 @@ int clearNonBlocking(int descriptor)
 
 int PosixFile::openForReading(const std::string &path, PosixFile &file) noexcept
 {
-    PosixFile opened(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    PosixFile opened(
+        fileOperations().open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0));
     if (!opened.isOpen())
         return errno;
     struct stat status
@@ -127,32 +130,6 @@ int PosixFile::identity(FileIdentity &identity) const noexcept
     if (::fstat(m_descriptor, &status) != 0)
         return errno;
     identity = {status.st_dev, status.st_ino};
-    return 0;
-}
-
-int PosixFile::createForWriting(const std::string &path,
-                                std::span<const FileIdentity> protectedFiles,
-                                PosixFile &file) noexcept
-{
-    // No O_TRUNC here: the file is emptied only after it is known not to be the bank.
-    PosixFile opened(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
-    if (!opened.isOpen())
-        return errno;
-    struct stat target
-    {
-    };
-    if (::fstat(opened.m_descriptor, &target) != 0)
-        return errno;
-    const FileIdentity targetIdentity{target.st_dev, target.st_ino};
-    for (const FileIdentity &bank : protectedFiles)
-        if (bank == targetIdentity)
-            return SameAsBank;
-    if (S_ISREG(target.st_mode) && ::ftruncate(opened.m_descriptor, 0) != 0)
-        return errno;
-    if (const int error = clearNonBlocking(opened.m_descriptor))
-        return error;
-    file = std::move(opened);
     return 0;
 }
 

@@ -8,7 +8,8 @@
 #include <sys/types.h>
 
 // Plain POSIX file access. Each operation reports an errno value (0 for success) instead of
-// throwing, so that the callers can turn it into the text their command shows.
+// throwing, so that the callers can turn it into the text their command shows. Every system
+// call that can fail on the way goes through fileOperations().
 namespace bank {
 
 // What makes a file the same file, whatever links lead to it.
@@ -34,6 +35,7 @@ public:
     ~PosixFile();
 
     bool isOpen() const noexcept { return m_descriptor >= 0; }
+    int descriptor() const noexcept { return m_descriptor; }
 
     // Reads until `buffer` is full or the file ends; `bytesRead` is what arrived before an error.
     int readFully(std::span<unsigned char> buffer, std::size_t &bytesRead) noexcept;
@@ -44,12 +46,6 @@ public:
     // Opens an existing plain file for reading. A folder, FIFO, socket or device is refused
     // (without ever blocking on it), since reading one would hang or never end.
     static int openForReading(const std::string &path, PosixFile &file) noexcept;
-
-    // Creates `path` or empties it, for writing. When `path` turns out to be one of the
-    // `protectedFiles` (the banks), it is refused with SameAsBank and left untouched.
-    static int createForWriting(const std::string &path,
-                                std::span<const FileIdentity> protectedFiles,
-                                PosixFile &file) noexcept;
 
     // The identity of the open file.
     int identity(FileIdentity &identity) const noexcept;

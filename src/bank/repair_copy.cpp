@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "layout.h"
 #include "posix_file.h"
+#include "replacement_file.h"
 
 #include <cstring>
 
@@ -76,28 +77,26 @@ std::vector<std::uint8_t> repairBytes(std::span<const std::uint8_t> bank)
     return out;
 }
 
-namespace {
-
-void check(int error)
-{
-    if (error != 0)
-        throw InOutError(inOutErrorCode(error));
-}
-
-} // namespace
-
 void writeRepairedCopy(const std::string &bankPath, const std::string &outputPath,
                        std::span<const FileIdentity> otherBanks)
 {
     constexpr std::size_t ChunkSize = std::size_t{128} << 10;
+    auto onBank = [](int error) {
+        if (error != 0)
+            throw InOutError(error);
+    };
+    auto onOutput = [&outputPath](int error) {
+        if (error != 0)
+            throw InOutError(error, outputPath);
+    };
 
     PosixFile SourceFile;
-    check(PosixFile::openForReading(bankPath, SourceFile));
-    PosixFile RepairedFile;
+    onBank(PosixFile::openForReading(bankPath, SourceFile));
     std::vector<FileIdentity> banks(otherBanks.begin(), otherBanks.end());
     banks.emplace_back();
-    check(SourceFile.identity(banks.back()));
-    check(PosixFile::createForWriting(outputPath, banks, RepairedFile));
+    onBank(SourceFile.identity(banks.back()));
+    ReplacementFile RepairedFile;
+    onOutput(ReplacementFile::create(outputPath, banks, RepairedFile));
 
     std::vector<std::uint8_t> in(ChunkSize);
     std::vector<std::uint8_t> out;
@@ -105,18 +104,18 @@ void writeRepairedCopy(const std::string &bankPath, const std::string &outputPat
     RepairCopy copy;
     for (;;) {
         std::size_t got = 0;
-        check(SourceFile.readFully(in, got));
+        onBank(SourceFile.readFully(in, got));
         if (got == 0)
             break;
         out.clear();
         copy.feed(std::span(in).first(got), out);
-        check(RepairedFile.writeAll(out));
+        onOutput(RepairedFile.write(out));
     }
     out.clear();
     copy.finish(out);
-    check(RepairedFile.writeAll(out));
-    check(SourceFile.close());
-    check(RepairedFile.close());
+    onOutput(RepairedFile.write(out));
+    onBank(SourceFile.close());
+    onOutput(RepairedFile.commit());
 }
 
 } // namespace bank

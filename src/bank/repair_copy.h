@@ -34,9 +34,10 @@ private:
 std::vector<std::uint8_t> repairBytes(std::span<const std::uint8_t> bank);
 
 // Reads the bank at `bankPath` and writes its repaired copy to `outputPath`, replacing a file
-// of that name, unless that file is the bank itself or one of `otherBanks`. Throws InOutError with
-// the code of the failed operation; files are closed on every path, and a copy cut short by a
-// failure stays on disk as far as it was written.
+// of that name (see ReplacementFile), unless that file is the bank itself or one of
+// `otherBanks`. Throws InOutError with the code of the failed operation, naming `outputPath`
+// when the failure concerns the copy; a failure leaves an earlier file of that name as it was
+// and no part of the new one.
 void writeRepairedCopy(const std::string &bankPath, const std::string &outputPath,
                        std::span<const FileIdentity> otherBanks = {});
 

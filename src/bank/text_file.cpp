@@ -2,23 +2,27 @@
 
 #include "errors.h"
 #include "names.h"
-#include "posix_file.h"
+#include "replacement_file.h"
 
 namespace bank {
 
 void saveTextFile(const std::string &path, std::string_view bytes,
                   std::span<const FileIdentity> protectedFiles)
 {
-    PosixFile file;
-    if (const int error = PosixFile::createForWriting(path, protectedFiles, file))
-        throw FileError("Cannot create file \"" + absolutePath(path) + "\". " +
-                        systemErrorReason(error));
+    auto cannotCreate = [&path](int error) {
+        return FileError(
+            "Cannot create file \"" + absolutePath(path) + "\". " + systemErrorReason(error), path);
+    };
+    ReplacementFile file;
+    if (const int error = ReplacementFile::create(path, protectedFiles, file))
+        throw cannotCreate(error);
     const auto data =
         std::span(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
-    // A close that fails may have lost what the write handed over, so it fails the save too.
-    const bool written = bytes.empty() || file.writeAll(data) == 0;
-    if (file.close() != 0 || !written)
-        throw FileError("Stream write error");
+    if (!bytes.empty() && file.write(data) != 0)
+        throw FileError("Stream write error", path);
+    // Syncing, closing or naming the complete file can fail too; the earlier file then stays.
+    if (const int error = file.commit())
+        throw cannotCreate(error);
 }
 
 } // namespace bank

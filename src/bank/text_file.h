@@ -8,12 +8,11 @@
 
 namespace bank {
 
-// Creates or empties the file at `path` and writes `bytes` into it in one piece, unchanged.
-// `protectedFiles` are the banks, which are never overwritten, also not through a link.
-// Throws FileError "Cannot create file \"{path}\". {reason}" (path in absolute form) when the
-// file cannot be created, and "Stream write error" when the write stores less than all bytes
-// or the close fails;
-// the file is closed in both cases.
+// Writes `bytes` unchanged as the file at `path`, replacing an earlier file of that name only
+// once the new one is complete (see ReplacementFile). `protectedFiles` are the banks, which are
+// never written over, also not through a link. Throws FileError "Cannot create file
+// \"{path}\". {reason}" (path in absolute form) when the file cannot be created or put in
+// place, and "Stream write error" when the write fails; an earlier file then stays as it was.
 void saveTextFile(const std::string &path, std::string_view bytes,
                   std::span<const FileIdentity> protectedFiles);
 

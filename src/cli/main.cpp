@@ -1,5 +1,6 @@
 // brindle-fixer-cli: checks and repairs many banks at once, from a terminal or a script.
 // It does what the window program does, with the same core, so that the two never disagree.
+#include <bank/batch.h>
 #include <bank/error_list.h>
 #include <bank/errors.h>
 #include <bank/messages.h>
@@ -11,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -52,21 +54,20 @@ void say(const std::string &message)
 void fail(const std::string &bankPath, const std::exception &failure)
 {
     std::cout.flush();
-    std::cerr << bankPath << ": " << bank::withFullStop(failure.what()) << std::endl;
-}
-
-bank::ScanResult scanBank(const std::string &bankPath)
-{
-    bank::BankImage image{};
-    return bank::scanBank(bankPath, image);
+    const auto *fileError = dynamic_cast<const bank::FileError *>(&failure);
+    std::cerr << bank::failureLine(bankPath, failure.what(),
+                                   fileError ? fileError->outputPath() : std::string())
+              << std::endl;
 }
 
 int check(const std::vector<std::string> &banks)
 {
+    const bank::Batch batch(banks, {}, false);
     int status = Handled;
-    for (const std::string &bankPath : banks) {
+    for (const std::string &bankPath : batch.banks()) {
         try {
-            const bank::ScanResult scan = scanBank(bankPath);
+            bank::BankImage image{};
+            const bank::ScanResult scan = bank::scanBank(bankPath, image);
             std::cout << bank::checkSummary(bankPath, scan.errorCount()) << '\n';
             for (const bank::FoundError &error : scan.found)
                 std::cout << forTerminal(bank::errorLine(error)) << '\n';
@@ -80,32 +81,31 @@ int check(const std::vector<std::string> &banks)
     return status;
 }
 
-void repairOne(const std::string &bankPath, std::span<const bank::FileIdentity> banks,
-               const std::string &outputDir, bool report)
-{
-    const bank::ScanResult scan = scanBank(bankPath);
-    say(bank::repairAfterScan(bankPath, scan.errorCount(), outputDir, banks).message);
-    if (!report)
-        return;
-    const std::string listText =
-        bank::errorListText(platform::codePageName(bank::fileNamePart(bankPath)), scan);
-    say(bank::saveErrorList(bankPath, scan.errorCount(), listText, outputDir, banks).message);
-}
-
 int repair(const std::vector<std::string> &banks, const std::string &outputDir, bool report)
 {
-    // Taken before anything is written: no output may land on any bank named here.
-    const std::vector<bank::FileIdentity> identities = bank::identitiesOf(banks);
+    bank::Batch batch(banks, outputDir, report);
     int status = Handled;
-    for (const std::string &bankPath : banks) {
+    for (const std::string &bankPath : batch.banks()) {
         try {
-            repairOne(bankPath, identities, outputDir, report);
+            const std::string name(bank::fileNamePart(bankPath));
+            for (const std::string &message : batch.repair(bankPath, platform::codePageName(name)))
+                say(message);
         } catch (const std::exception &failure) {
             fail(bankPath, failure);
             status = Failed;
         }
     }
     return status;
+}
+
+// A full disk or a closed pipe behind standard output is a failure like any other.
+int checkedOutput(int status)
+{
+    errno = 0;
+    if (std::cout.flush())
+        return status;
+    std::cerr << bank::standardOutputFailure(errno != 0 ? errno : EIO) << std::endl;
+    return Failed;
 }
 
 } // namespace
@@ -146,6 +146,6 @@ int main(int argc, char **argv)
     }
 
     if (checkCommand->parsed())
-        return check(checkBanks);
-    return repair(repairBanks, outputDir, report);
+        return checkedOutput(check(checkBanks));
+    return checkedOutput(repair(repairBanks, outputDir, report));
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "posix_file.h"
+#include "workflow.h"
+
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace bank {
+
+// One call of the command line over many banks. Each bank is handled once, however often it
+// is named; no output lands on any of the banks (also not through a link); and no bank's
+// output replaces a file that an earlier bank of the same call has written.
+class Batch
+{
+public:
+    Batch(std::span<const std::string> banks, std::string outputFolder, bool report);
+
+    // The banks in the order named, each once.
+    const std::vector<std::string> &banks() const { return m_banks; }
+
+    // The repair command for one bank, with the export after it when the call asks for the
+    // report; `codePageName` is the bank's file name in the error list's code page. Returns
+    // the messages in order. Throws FileError, naming the output it could not write.
+    std::vector<std::string> repair(const std::string &bankPath, const std::string &codePageName);
+
+private:
+    void refuseWrittenNames(const std::vector<std::string> &outputs) const;
+    std::string remember(const Outcome &outcome);
+
+    std::vector<std::string> m_banks;
+    std::vector<FileIdentity> m_identities;
+    std::string m_outputFolder;
+    bool m_report;
+    std::set<std::string> m_written; // outputs of this call, by their full path
+};
+
+} // namespace bank

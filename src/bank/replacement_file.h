@@ -1,0 +1,49 @@
+#pragma once
+
+#include "posix_file.h"
+
+#include <span>
+#include <string>
+
+namespace bank {
+
+// A new file that takes the place of `path` only once it is complete. It is written in the
+// same folder as an unnamed file (O_TMPFILE), or where the file system cannot do that under a
+// hidden temporary name, and commit() gives it the final name: by a link for a new name, by a
+// rename over an earlier file. Until then, and after any failure or an interruption, the
+// earlier file of that name is as it was. A failure leaves nothing else behind; an
+// interruption leaves nothing of an unnamed file, and at most the hidden temporary file.
+class ReplacementFile
+{
+public:
+    ReplacementFile() = default;
+    ReplacementFile(ReplacementFile &&other) noexcept;
+    ReplacementFile &operator=(ReplacementFile &&other) noexcept;
+    ReplacementFile(const ReplacementFile &) = delete;
+    ReplacementFile &operator=(const ReplacementFile &) = delete;
+    // Without commit(), the new file is thrown away.
+    ~ReplacementFile();
+
+    // Starts a new file for `path`. Refused: a folder (EISDIR) or another kind of non-file
+    // (NotRegularFile) in that place, one of `protectedFiles` there, also through a link
+    // (SameAsBank), and an existing file that the user may not write (as the system says).
+    // A symbolic link in that place is replaced itself; its target is never touched.
+    static int create(const std::string &path, std::span<const FileIdentity> protectedFiles,
+                      ReplacementFile &file) noexcept;
+
+    int write(std::span<const unsigned char> bytes) noexcept;
+
+    // Puts the complete file in place. Over an earlier file its data is synced first, so that
+    // a crash never leaves an empty file where a good one stood.
+    int commit() noexcept;
+
+private:
+    void discard() noexcept;
+
+    std::string m_path;
+    std::string m_temporaryName; // the hidden name while the file has one
+    PosixFile m_file;
+    bool m_replaces = false; // a file of the final name exists
+};
+
+} // namespace bank
