@@ -5,7 +5,7 @@ BENCH_DIR      ?= build-bench
 JOBS           ?= 2
 PACKAGES       := qt6-base-dev libcli11-dev fonts-dejavu-core
 TEST_PACKAGES  := desktop-file-utils appstream
-BENCH_PACKAGES := libbenchmark-dev hyperfine
+BENCH_PACKAGES := libbenchmark-dev hyperfine jq time
 
 .PHONY: run test bench deps build sanitize-build clean
 

@@ -1,29 +1,56 @@
 #!/usr/bin/env bash
-# Times brindle-fixer-cli against tr and cat on a 512 MiB bank in the page cache, and on
-# 1,000 ordinary banks in one call. Usage: bench/cli_speed.sh [BUILD_DIR]
+# Times brindle-fixer-cli side by side with the plain copy that is its floor, and prints each
+# ratio against its goal. Every timed run writes into a new, empty folder, so that no run pays
+# for replacing an earlier run's files. Usage: bench/cli_speed.sh [BUILD_DIR]
 set -euo pipefail
 
 build="${1:-build-bench}"
-cli="$build/src/brindle-fixer-cli"
+cli="$(realpath "$build/src/brindle-fixer-cli")"
+make_bank="$build/bench/make_bench_bank"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+out="$work/out"
+runs=10
 
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "$($cli --version), $(hyperfine --version)"
 
-"$build/bench/make_bench_bank" "$work/big.d10" $((512 * 1024 * 1024)) 65536
-cat "$work/big.d10" > /dev/null # into the page cache
-# Each run starts with no dirty pages left by the run before, so no command pays for another's
-# write-back.
-hyperfine --warmup 3 --runs 10 --prepare sync \
-    "$cli repair $work/big.d10" \
-    "tr -d '\\376' < $work/big.d10 > $work/out" \
-    "cat $work/big.d10 > $work/out"
+# Median seconds of each command of one hyperfine run (in the order given), side by side.
+medians() {
+    hyperfine --style none --warmup 2 --runs "$runs" --prepare "rm -rf $out; mkdir $out; sync" \
+        --export-json "$work/times.json" "$@" > /dev/null 2> "$work/hyperfine.log"
+    jq -r '.results[].median' "$work/times.json"
+}
 
-mkdir "$work/many" "$work/repaired"
-"$build/bench/make_bench_bank" "$work/one.d10" 29441 4096
-for number in $(seq 1000); do
-    cp "$work/one.d10" "$work/many/bank$number.d10"
-done
-# Into another folder, so that the second run does not find the first one's corr- files.
-hyperfine --warmup 1 --runs 10 \
-    "$cli repair --report --output-dir $work/repaired $work/many/*.d10 > /dev/null"
+# row LABEL GOAL_TEXT CLI_COMMAND FLOOR_COMMAND [GOAL_RATIO]
+row() {
+    local label="$1" goal="$2" ours="$3" floor="$4"
+    mapfile -t times < <(medians "$ours" "$floor")
+    LABEL="$label" GOAL="$goal" awk -v a="${times[0]}" -v b="${times[1]}" 'BEGIN {
+        printf "| %s | %.3f s | %.3f s | %.2f | %s |\n", ENVIRON["LABEL"], a, b, a / b, ENVIRON["GOAL"] }'
+}
+
+mkdir "$work/many"
+"$make_bank" --many "$work/many" 1000 69
+"$make_bank" "$work/sparse.d10" $((512 * 1024 * 1024)) 65536
+"$make_bank" "$work/dense.d10" $((512 * 1024 * 1024)) 3000
+cat "$work"/many/* "$work/sparse.d10" "$work/dense.d10" > /dev/null # into the page cache
+
+echo
+echo "| work | brindle-fixer-cli repair | floor | ratio | goal |"
+echo "|---|---|---|---|---|"
+row "1,000 banks of 29,441 bytes, 69% damaged; floor: cp -r" "at most 1.5" \
+    "$cli repair --output-dir $out $work/many/*.d10 > /dev/null" "cp -r $work/many $out/copy"
+row "the same with --report; floor: cp -r" "at most 2" \
+    "$cli repair --report --output-dir $out $work/many/*.d10 > /dev/null" "cp -r $work/many $out/copy"
+row "512 MiB, one error byte per 64 KiB; floor: cat" "at most 1.25" \
+    "$cli repair --output-dir $out $work/sparse.d10 > /dev/null" "cat $work/sparse.d10 > $out/copy"
+row "512 MiB, one error byte per ~3 KB; floor: cat" "at most 2" \
+    "$cli repair --output-dir $out $work/dense.d10 > /dev/null" "cat $work/dense.d10 > $out/copy"
+row "the same; against tr -d '\\376'" "at most 0.5" \
+    "$cli repair --output-dir $out $work/dense.d10 > /dev/null" "tr -d '\\376' < $work/dense.d10 > $out/copy"
+
+rm -rf "$out" && mkdir "$out"
+peak="$(/usr/bin/time -f %M "$cli" repair --output-dir "$out" "$work/dense.d10" 2>&1 > /dev/null | tail -1)"
+echo
+echo "Peak memory of the 512 MiB repair: $((peak / 1024)) MiB (goal: under 32 MiB)"

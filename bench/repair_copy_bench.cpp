@@ -1,12 +1,19 @@
 // Throughput of the repair copy on a large in-memory bank, next to a plain memcpy of the same
 // buffer: the copy does no more than find the error bytes and move the bytes between them.
+// And the time the window's repair command takes for an ordinary bank, files and all.
+#include <bank/bank_repair.h>
 #include <bank/layout.h>
 #include <bank/repair_copy.h>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -47,6 +54,52 @@ void repairCopy(benchmark::State &state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bank.size()));
 }
 
+// Only the pieces, as the file copy hands them to writev(): nothing is moved here.
+void repairPieces(benchmark::State &state)
+{
+    const auto &bank = bankWithErrors(static_cast<std::size_t>(state.range(0)));
+    bank::Pieces pieces;
+    for (auto _ : state) {
+        pieces.clear();
+        bank::RepairCopy copy;
+        copy.feed(bank, pieces);
+        copy.finish(pieces);
+        benchmark::DoNotOptimize(pieces.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bank.size()));
+}
+
+// What "Repair sound bank and save" does for an ordinary bank of 29,441 bytes with a few error
+// bytes: read it once, scan it, write corr- beside it as a new file.
+void windowRepair(benchmark::State &state)
+{
+    char folder[] = "/tmp/brindle-bench-XXXXXX";
+    if (!::mkdtemp(folder)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string bankPath = std::string(folder) + "/bank.d10";
+    const std::string copyPath = std::string(folder) + "/corr-bank.d10";
+    {
+        std::vector<std::uint8_t> bytes(bankWithErrors(4096).begin(),
+                                        bankWithErrors(4096).begin() + bank::ImageSize);
+        std::ofstream(bankPath, std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    bank::BankImage image{};
+    for (auto _ : state) {
+        bank::BankRepair repair;
+        benchmark::DoNotOptimize(repair.scan(bankPath, image).errorCount());
+        benchmark::DoNotOptimize(repair.finish().writtenPath);
+        state.PauseTiming();
+        std::remove(copyPath.c_str());
+        state.ResumeTiming();
+    }
+    std::remove(bankPath.c_str());
+    ::rmdir(folder);
+}
+
 void plainMemcpy(benchmark::State &state)
 {
     const auto &bank = bankWithErrors(static_cast<std::size_t>(state.range(0)));
@@ -64,5 +117,7 @@ void plainMemcpy(benchmark::State &state)
 // Arguments: bytes per error byte on average.
 BENCHMARK(plainMemcpy)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(repairCopy)->Arg(65536)->Arg(4096)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(repairPieces)->Arg(65536)->Arg(4096)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(windowRepair)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

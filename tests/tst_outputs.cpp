@@ -2,6 +2,7 @@
 #include "support/FaultyFiles.h"
 
 #include <bank/errors.h>
+#include <bank/bank_repair.h>
 #include <bank/repair_copy.h>
 #include <bank/text_file.h>
 

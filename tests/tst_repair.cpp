@@ -1,6 +1,7 @@
 #include "support/BankFiles.h"
 #include "support/FaultyFiles.h"
 
+#include <bank/bank_repair.h>
 #include <bank/errors.h>
 #include <bank/repair_copy.h>
 
@@ -31,6 +32,36 @@ Bytes expectedBlock(const Bytes &block, const std::set<int> &fillers)
     return out;
 }
 
+// The repair's rules one byte at a time, with no shortcut: the yardstick for the copy's fast
+// paths. Fillers follow the byte just handled: three pending drops after block byte 252, two
+// after 253, one after 254, and whatever is pending after 255 and at the end of the bank.
+Bytes byteByByte(const Bytes &bank)
+{
+    Bytes out;
+    int drops = 0;
+    auto fill = [&](int count) {
+        out.insert(out.end(), static_cast<std::size_t>(count), 0);
+        drops = 0;
+    };
+    for (std::size_t offset = 0; offset < bank.size(); ++offset) {
+        if (bank[offset] == bank::ErrorByte)
+            ++drops;
+        else
+            out.push_back(bank[offset]);
+        const std::size_t blockByte = offset % Block;
+        if (drops >= 1 && blockByte == 255)
+            fill(drops);
+        if (drops == 1 && blockByte == 254)
+            fill(1);
+        if (drops == 2 && blockByte == 253)
+            fill(2);
+        if (drops == 3 && blockByte == 252)
+            fill(3);
+    }
+    fill(drops);
+    return out;
+}
+
 Bytes slice(const Bytes &bytes, std::size_t from, std::size_t length)
 {
     const std::size_t end = std::min(bytes.size(), from + length);
@@ -50,6 +81,7 @@ private slots:
     void workedExamplesInFileOffsets();
     void endOfBankSettlesWhatIsPending();
     void blocksStayInPlaceOnGeneratedBanks();
+    void fastPathsFollowTheRules();
 
     void copiesFileThroughSeveralBuffers();
     void copyFailures_data();
@@ -205,6 +237,37 @@ void TestRepair::blocksStayInPlaceOnGeneratedBanks()
         }
         pieces.finish(fed);
         QCOMPARE(fed, repaired);
+    }
+}
+
+// Banks whose error bytes crowd the ends of blocks, where fillers go, fed in pieces of every
+// size: the copy is the same as the rules applied one byte at a time.
+void TestRepair::fastPathsFollowTheRules()
+{
+    QRandomGenerator random(1215);
+    for (int round = 0; round < 300; ++round) {
+        Bytes bank = fixtures::cleanBank(random.bounded(8 * 256 + 1u));
+        const int errors = random.bounded(60);
+        for (int error = 0; error < errors && !bank.empty(); ++error) {
+            const std::size_t block = random.bounded(static_cast<quint32>(bank.size() / Block + 1));
+            const std::size_t place = block * Block + (random.bounded(2) ? 240 + random.bounded(16)
+                                                                         : random.bounded(256));
+            if (place < bank.size())
+                bank[place] = bank::ErrorByte;
+        }
+        const Bytes expected = byteByByte(bank);
+        QCOMPARE(bank::repairBytes(bank), expected);
+
+        bank::RepairCopy pieces;
+        Bytes fed;
+        for (std::size_t start = 0; start < bank.size();) {
+            const std::size_t length =
+                std::min<std::size_t>(bank.size() - start, 1 + random.bounded(600u));
+            pieces.feed(std::span(bank).subspan(start, length), fed);
+            start += length;
+        }
+        pieces.finish(fed);
+        QCOMPARE(fed, expected);
     }
 }
 

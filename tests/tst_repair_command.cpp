@@ -158,7 +158,8 @@ void TestRepairCommand::bankGoneBeforeRepair()
 
 void TestRepairCommand::readErrors_data()
 {
-    QTest::addColumn<int>("failingRead"); // the scan reads the bank in one call, the copy next
+    // The bank is read once: its first read serves the scan, the later ones only the copy.
+    QTest::addColumn<int>("failingRead");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QByteArray>("lines");
 
@@ -175,7 +176,7 @@ void TestRepairCommand::readErrors()
     QFETCH(QString, shown);
     QFETCH(QByteArray, lines);
     fixtures::writeFile(repairedPath(), Bytes{'o', 'l', 'd'});
-    chooseBankWith(fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+    chooseBankWith(fixtures::withErrorsAt(fixtures::cleanBank(1 << 20), {300}));
     FaultyFiles faults;
     faults.failAt(FaultyFiles::Read, failingRead, EIO);
 

@@ -1,5 +1,6 @@
 #include "support/BankFiles.h"
 
+#include <bank/bank_repair.h>
 #include <bank/error_list.h>
 #include <bank/errors.h>
 #include <bank/messages.h>
@@ -34,6 +35,7 @@ private slots:
     void fullStop();
     void commands_data();
     void commands();
+    void oneRepairServesBanksInTurn();
 
 private:
     QTemporaryDir m_dir;
@@ -156,13 +158,21 @@ void TestWorkflow::commands()
     QTemporaryDir dir;
     QDir(dir.path()).mkpath(QStringLiteral("banks"));
     QDir(dir.path()).mkpath(QStringLiteral("out"));
-    const Bytes bytes = fixtures::withErrorsAt(fixtures::cleanBank(), {300, 301});
+    // Without errors in the scanned ranges the bank is reported clean, whatever lies elsewhere.
+    const Bytes bytes = fixtures::withErrorsAt(
+        fixtures::cleanBank(), errorCount ? std::initializer_list<std::size_t>{300, 301}
+                                          : std::initializer_list<std::size_t>{266});
     const std::string bankPath = fixtures::native(dir.filePath(QStringLiteral("banks/b.d10")));
     fixtures::writeFile(dir.filePath(QStringLiteral("banks/b.d10")), bytes);
     const std::string folder = intoFolder ? fixtures::native(dir.filePath("out")) : std::string();
 
-    const bank::Outcome repaired = bank::repairAfterScan(bankPath, errorCount, folder);
-    const bank::Outcome saved = bank::saveErrorList(bankPath, errorCount, "list\r\n", folder);
+    bank::BankRepair repair;
+    bank::BankImage image{};
+    const bank::ScanResult scan = repair.scan(bankPath, image);
+    QCOMPARE(scan.errorCount(), errorCount);
+    const bank::Outcome repaired = repair.finish(folder);
+    const bank::Outcome saved =
+        bank::saveErrorList(bankPath, scan.errorCount(), "list\r\n", folder);
 
     QCOMPARE(bytesOf(repaired.message), repairMessage);
     QCOMPARE(bytesOf(saved.message), saveMessage);
@@ -179,6 +189,33 @@ void TestWorkflow::commands()
     }
     QCOMPARE(fixtures::readFile(dir.filePath(QStringLiteral("banks/b.d10"))),
              fixtures::asByteArray(bytes));
+}
+
+// The buffers are kept from bank to bank: nothing of one bank may reach the next one's copy.
+void TestWorkflow::oneRepairServesBanksInTurn()
+{
+    QTemporaryDir dir;
+    const std::vector<Bytes> banks = {
+        fixtures::withErrorsAt(fixtures::cleanBank(300 * 1024 + 77),
+                               {300, 200000, 300 * 1024 + 76}),
+        fixtures::withErrorsAt(fixtures::cleanBank(), {5000}),
+        fixtures::withErrorsAt(fixtures::cleanBank(400), {11, 399}),
+        fixtures::cleanBank(200), // clean: no copy
+        fixtures::withErrorsAt(fixtures::cleanBank(bank::ImageSize + 1), {300, bank::ImageSize}),
+    };
+    bank::BankRepair repair;
+    for (std::size_t number = 0; number < banks.size(); ++number) {
+        const QString path = dir.filePath(QStringLiteral("b%1.d10").arg(number));
+        fixtures::writeFile(path, banks[number]);
+        bank::BankImage image{};
+        const bool clean = repair.scan(fixtures::native(path), image).clean();
+        QCOMPARE(image, fixtures::imageOf(banks[number]));
+        const bank::Outcome outcome = repair.finish();
+        const QString copy = dir.filePath(QStringLiteral("corr-b%1.d10").arg(number));
+        QCOMPARE(fixtures::readFile(copy),
+                 clean ? QByteArray("<missing>")
+                       : fixtures::asByteArray(bank::repairBytes(banks[number])));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWorkflow)

@@ -1,8 +1,8 @@
 #include "Main.h"
 
+#include <bank/bank_repair.h>
 #include <bank/error_list.h>
 #include <bank/names.h>
-#include <bank/scan.h>
 #include <bank/workflow.h>
 #include <platform/CodePage.h>
 #include <platform/ErrorListBox.h>
@@ -151,10 +151,10 @@ void TForm1::Button1Click()
     appendHeaderLines();
 }
 
-void TForm1::btnStrClick()
+void TForm1::listScan(bank::BankRepair &repair)
 {
     ErrorCount = 0;
-    const bank::ScanResult scan = bank::scanBank(bankPathBytes(), BankImage);
+    const bank::ScanResult scan = repair.scan(bankPathBytes(), BankImage);
     ErrorCount = scan.errorCount();
     if (!scan.clean())
         Memo1->show();
@@ -162,11 +162,18 @@ void TForm1::btnStrClick()
         Memo1->appendLine(bank::errorLine(error));
 }
 
+void TForm1::btnStrClick()
+{
+    bank::BankRepair repair;
+    listScan(repair);
+}
+
 void TForm1::btnSaveClick()
 {
-    btnStrClick();
-    // The copy reads the very bank that was scanned and lands beside it.
-    inform(bank::repairAfterScan(bankPathBytes(), ErrorCount));
+    bank::BankRepair repair;
+    listScan(repair);
+    // The copy goes on from the very read that was scanned, and lands beside the bank.
+    inform(repair.finish());
     btnSave->setEnabled(false);
 }
 

@@ -10,6 +10,9 @@
 
 class QLabel;
 class QPushButton;
+namespace bank {
+class BankRepair;
+}
 namespace platform {
 class ErrorListBox;
 }
@@ -57,6 +60,8 @@ protected:
 
 private:
     void appendHeaderLines();
+    // Scans the bank and puts what it found into ErrorCount and the list.
+    void listScan(bank::BankRepair &repair);
     std::string bankPathBytes() const;
     QString bankFileName() const;
 };

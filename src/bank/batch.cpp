@@ -4,71 +4,81 @@
 #include "errors.h"
 #include "names.h"
 #include "scan.h"
-#include "workflow.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <sys/stat.h>
 
 namespace bank {
 
 namespace {
 
-// The same file by whichever path it is named: folders resolved, links in them followed.
-std::string fullPath(const std::string &path)
+std::optional<FileIdentity> identityAt(const std::string &path)
 {
-    std::error_code ignored;
-    const auto resolved = std::filesystem::weakly_canonical(absolutePath(path), ignored);
-    return resolved.empty() ? absolutePath(path) : resolved.string();
+    struct stat status
+    {
+    };
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino};
 }
 
 } // namespace
 
 Batch::Batch(std::span<const std::string> banks, std::string outputFolder, bool report)
-    : m_identities(identitiesOf(banks)), m_outputFolder(std::move(outputFolder)), m_report(report)
+    : m_outputFolder(std::move(outputFolder)), m_report(report)
 {
-    std::vector<FileIdentity> seen;
-    std::set<std::string> seenMissing;
+    std::set<std::string> missing;
     for (const std::string &bankPath : banks) {
-        const std::vector<FileIdentity> identity = identitiesOf(std::span(&bankPath, 1));
-        const bool again =
-            identity.empty() ? !seenMissing.insert(fullPath(bankPath)).second
-                             : std::find(seen.begin(), seen.end(), identity.front()) != seen.end();
+        const std::optional<FileIdentity> identity = identityAt(bankPath);
+        const bool again = identity ? std::find(m_identities.begin(), m_identities.end(),
+                                                *identity) != m_identities.end()
+                                    : !missing.insert(absolutePath(bankPath)).second;
         if (again)
             continue;
-        seen.insert(seen.end(), identity.begin(), identity.end());
+        if (identity)
+            m_identities.push_back(*identity);
         m_banks.push_back(bankPath);
     }
 }
 
-void Batch::refuseWrittenNames(const std::vector<std::string> &outputs) const
+Batch::OutputKey Batch::keyOf(const std::string &outputPath)
+{
+    const std::string folder = folderPart(outputPath).empty() ? "." : folderPart(outputPath);
+    auto known = m_folders.find(folder);
+    if (known == m_folders.end())
+        known = m_folders.emplace(folder, identityAt(folder)).first;
+    // A folder that cannot be looked up is told apart by its spelling alone.
+    const std::string name(fileNamePart(outputPath));
+    return {known->second, known->second ? name : absolutePath(outputPath)};
+}
+
+void Batch::refuseWrittenNames(const std::vector<std::string> &outputs)
 {
     for (const std::string &output : outputs)
-        if (m_written.count(fullPath(output)))
+        if (m_written.count(keyOf(output)))
             throw FileError("Another bank in this call was saved under that name", output);
 }
 
 std::string Batch::remember(const Outcome &outcome)
 {
     if (!outcome.writtenPath.empty())
-        m_written.insert(fullPath(outcome.writtenPath));
+        m_written.insert(keyOf(outcome.writtenPath));
     return outcome.message;
 }
 
 std::vector<std::string> Batch::repair(const std::string &bankPath, const std::string &codePageName)
 {
     BankImage image{};
-    const ScanResult scan = scanBank(bankPath, image);
-    std::vector<std::string> messages;
+    const ScanResult scan = m_repair.scan(bankPath, image);
     if (!scan.clean()) {
+        // Checked before anything is written, so that a refused bank leaves no file at all.
         std::vector<std::string> outputs{
             outputPath(bankPath, m_outputFolder, repairedFileName(bankPath))};
         if (m_report)
             outputs.push_back(outputPath(bankPath, m_outputFolder, errorListFileName(bankPath)));
-        // Checked before anything is written, so that a refused bank leaves no file at all.
         refuseWrittenNames(outputs);
     }
-    messages.push_back(
-        remember(repairAfterScan(bankPath, scan.errorCount(), m_outputFolder, m_identities)));
+    std::vector<std::string> messages{remember(m_repair.finish(m_outputFolder, m_identities))};
     if (m_report)
         messages.push_back(
             remember(saveErrorList(bankPath, scan.errorCount(), errorListText(codePageName, scan),

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "bank_repair.h"
 #include "posix_file.h"
 #include "workflow.h"
 
+#include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bank {
@@ -27,14 +31,20 @@ public:
     std::vector<std::string> repair(const std::string &bankPath, const std::string &codePageName);
 
 private:
-    void refuseWrittenNames(const std::vector<std::string> &outputs) const;
+    // An output file by its folder's identity and its name, however the folder is spelt.
+    using OutputKey = std::pair<std::optional<FileIdentity>, std::string>;
+
+    OutputKey keyOf(const std::string &outputPath);
+    void refuseWrittenNames(const std::vector<std::string> &outputs);
     std::string remember(const Outcome &outcome);
 
     std::vector<std::string> m_banks;
     std::vector<FileIdentity> m_identities;
     std::string m_outputFolder;
     bool m_report;
-    std::set<std::string> m_written; // outputs of this call, by their full path
+    BankRepair m_repair; // its buffers serve every bank of the call
+    std::map<std::string, std::optional<FileIdentity>> m_folders; // identities looked up so far
+    std::set<OutputKey> m_written;                                // outputs of this call
 };
 
 } // namespace bank

@@ -22,6 +22,11 @@ ssize_t FileOperations::write(int descriptor, const void *bytes, std::size_t siz
     return ::write(descriptor, bytes, size);
 }
 
+ssize_t FileOperations::writev(int descriptor, const iovec *pieces, int count)
+{
+    return ::writev(descriptor, pieces, count);
+}
+
 int FileOperations::fdatasync(int descriptor)
 {
     return ::fdatasync(descriptor);

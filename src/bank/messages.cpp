@@ -9,7 +9,9 @@ namespace {
 
 std::string quoted(std::string_view text)
 {
-    return "\"" + std::string(text) + "\"";
+    std::string result(1, '"');
+    result.append(text).push_back('"');
+    return result;
 }
 
 } // namespace

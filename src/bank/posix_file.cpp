@@ -3,7 +3,9 @@
 #include "errors.h"
 #include "file_operations.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +14,8 @@
 namespace bank {
 
 PosixFile::PosixFile(PosixFile &&other) noexcept
-    : m_descriptor(std::exchange(other.m_descriptor, -1))
+    : m_descriptor(std::exchange(other.m_descriptor, -1)),
+      m_identity(std::exchange(other.m_identity, std::nullopt))
 {
 }
 
@@ -21,6 +24,7 @@ PosixFile &PosixFile::operator=(PosixFile &&other) noexcept
     if (this != &other) {
         close();
         m_descriptor = std::exchange(other.m_descriptor, -1);
+        m_identity = std::exchange(other.m_identity, std::nullopt);
     }
     return *this;
 }
@@ -66,6 +70,37 @@ int PosixFile::writeAll(std::span<const unsigned char> bytes) noexcept
     return 0;
 }
 
+int PosixFile::writeAll(std::span<iovec> pieces) noexcept
+{
+    std::size_t first = 0;
+    auto skipEmpty = [&] {
+        while (first < pieces.size() && pieces[first].iov_len == 0)
+            ++first;
+    };
+    for (skipEmpty(); first < pieces.size(); skipEmpty()) {
+        const int count = static_cast<int>(std::min<std::size_t>(pieces.size() - first, IOV_MAX));
+        ssize_t put = fileOperations().writev(m_descriptor, &pieces[first], count);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (put == 0)
+            return ENOSPC;
+        // Past the pieces written whole, and into the one written in part.
+        while (put > 0) {
+            iovec &piece = pieces[first];
+            const std::size_t taken = std::min(piece.iov_len, static_cast<std::size_t>(put));
+            piece.iov_base = static_cast<char *>(piece.iov_base) + taken;
+            piece.iov_len -= taken;
+            put -= static_cast<ssize_t>(taken);
+            if (piece.iov_len == 0)
+                ++first;
+        }
+    }
+    return 0;
+}
+
 int PosixFile::close() noexcept
 {
     if (m_descriptor < 0)
@@ -77,13 +112,11 @@ int PosixFile::close() noexcept
 namespace {
 
 // O_NONBLOCK keeps the open itself from waiting for the other end of a FIFO; it is cleared
-// again once the file has been seen to be a plain file.
+// again once the file has been seen to be a plain file. The file was opened with no other
+// flag that F_SETFL changes.
 int clearNonBlocking(int descriptor)
 {
-    const int flags = ::fcntl(descriptor, F_GETFL);
-    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0)
-        return errno;
-    return 0;
+    return ::fcntl(descriptor, F_SETFL, 0) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -105,6 +138,7 @@ int PosixFile::openForReading(const std::string &path, PosixFile &file) noexcept
         return NotRegularFile;
     if (const int error = clearNonBlocking(opened.m_descriptor))
         return error;
+    opened.m_identity = FileIdentity{status.st_dev, status.st_ino};
     file = std::move(opened);
     return 0;
 }
@@ -124,6 +158,10 @@ std::vector<FileIdentity> identitiesOf(std::span<const std::string> paths)
 
 int PosixFile::identity(FileIdentity &identity) const noexcept
 {
+    if (m_identity) {
+        identity = *m_identity;
+        return 0;
+    }
     struct stat status
     {
     };

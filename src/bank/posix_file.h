@@ -1,11 +1,14 @@
 #pragma once
 
+#include <compare>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include <sys/types.h>
+#include <sys/uio.h>
 
 // Plain POSIX file access. Each operation reports an errno value (0 for success) instead of
 // throwing, so that the callers can turn it into the text their command shows. Every system
@@ -17,7 +20,7 @@ struct FileIdentity
 {
     dev_t device = 0;
     ino_t inode = 0;
-    bool operator==(const FileIdentity &) const = default;
+    auto operator<=>(const FileIdentity &) const = default;
 };
 
 // The identities of those `paths` that exist; taken once, before a batch writes anything.
@@ -41,6 +44,9 @@ public:
     int readFully(std::span<unsigned char> buffer, std::size_t &bytesRead) noexcept;
     // Writes all of `bytes`; a write that stores nothing more is reported as ENOSPC.
     int writeAll(std::span<const unsigned char> bytes) noexcept;
+    // The same for pieces gathered from several places, with as few calls as the system
+    // allows; `pieces` is used up on the way.
+    int writeAll(std::span<iovec> pieces) noexcept;
     int close() noexcept;
 
     // Opens an existing plain file for reading. A folder, FIFO, socket or device is refused
@@ -52,6 +58,7 @@ public:
 
 private:
     int m_descriptor = -1;
+    std::optional<FileIdentity> m_identity; // as seen when it was opened for reading
 };
 
 } // namespace bank

@@ -2,45 +2,87 @@
 
 #include "errors.h"
 #include "layout.h"
-#include "posix_file.h"
-#include "replacement_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace bank {
 
 namespace {
-constexpr std::uint8_t FillerByte = 0;
+
 constexpr std::int64_t BlockSize = static_cast<std::int64_t>(SlotSize);
+
+// Where fillers come from: no block ever needs more than a block's worth at once.
+constexpr std::uint8_t Zeros[SlotSize] = {};
+
+// Block byte 252 is the first place where fillers may go (three pending drops).
+constexpr std::int64_t FirstFillerPlace = 252;
+
+// Adds a piece, joining it to the one before when they touch.
+void addPiece(Pieces &out, const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0)
+        return;
+    if (!out.empty()) {
+        iovec &last = out.back();
+        if (static_cast<const std::uint8_t *>(last.iov_base) + last.iov_len == data) {
+            last.iov_len += size;
+            return;
+        }
+    }
+    out.push_back({const_cast<std::uint8_t *>(data), size});
+}
+
+const std::uint8_t *findErrorByte(const std::uint8_t *from, const std::uint8_t *to)
+{
+    const void *found = std::memchr(from, ErrorByte, static_cast<std::size_t>(to - from));
+    return found ? static_cast<const std::uint8_t *>(found) : to;
+}
+
 } // namespace
 
-void RepairCopy::feed(std::span<const std::uint8_t> in, std::vector<std::uint8_t> &out)
+void RepairCopy::feed(std::span<const std::uint8_t> in, Pieces &out)
 {
     const std::uint8_t *next = in.data();
     const std::uint8_t *const end = in.data() + in.size();
     while (next != end) {
-        if (DropCount == 0) {
+        const std::int64_t blockByte = BytePos % BlockSize;
+        if (DropCount == 0 && *next != ErrorByte) {
             // Nothing pending: every byte up to the next error byte is copied as it is.
-            const auto *error = static_cast<const std::uint8_t *>(
-                std::memchr(next, ErrorByte, static_cast<std::size_t>(end - next)));
-            const std::uint8_t *const runEnd = error ? error : end;
-            out.insert(out.end(), next, runEnd);
+            const std::uint8_t *const runEnd = findErrorByte(next, end);
+            addPiece(out, next, static_cast<std::size_t>(runEnd - next));
             BytePos += runEnd - next;
             next = runEnd;
-            if (next == end)
-                break;
+        } else if (blockByte < FirstFillerPlace) {
+            // Drops pending, but no filler can go before block byte 252: runs between the
+            // error bytes are copied, the error bytes counted.
+            const std::uint8_t *const limit =
+                next + std::min<std::int64_t>(end - next, FirstFillerPlace - blockByte);
+            while (next != limit) {
+                if (*next == ErrorByte) {
+                    ++DropCount;
+                    ++BytePos;
+                    ++next;
+                    continue;
+                }
+                const std::uint8_t *const runEnd = findErrorByte(next, limit);
+                addPiece(out, next, static_cast<std::size_t>(runEnd - next));
+                BytePos += runEnd - next;
+                next = runEnd;
+            }
+        } else {
+            handleByte(next++, out);
         }
-        handleByte(*next++, out);
     }
 }
 
-void RepairCopy::handleByte(std::uint8_t CurrentByte, std::vector<std::uint8_t> &out)
+void RepairCopy::handleByte(const std::uint8_t *CurrentByte, Pieces &out)
 {
     ++BytePos;
-    if (CurrentByte == ErrorByte)
+    if (*CurrentByte == ErrorByte)
         ++DropCount;
     else
-        out.push_back(CurrentByte);
+        addPiece(out, CurrentByte, 1);
 
     // The byte just handled sits at block byte (BytePos - 1) mod 256.
     const std::int64_t blockByte = (BytePos - 1) % BlockSize;
@@ -54,17 +96,43 @@ void RepairCopy::handleByte(std::uint8_t CurrentByte, std::vector<std::uint8_t> 
         writeFillers(3, out);
 }
 
-void RepairCopy::writeFillers(int count, std::vector<std::uint8_t> &out)
+void RepairCopy::writeFillers(int count, Pieces &out)
 {
-    out.insert(out.end(), static_cast<std::size_t>(count), FillerByte);
+    out.push_back({const_cast<std::uint8_t *>(Zeros), static_cast<std::size_t>(count)});
     DropCount = 0;
 }
 
-void RepairCopy::finish(std::vector<std::uint8_t> &out)
+void RepairCopy::finish(Pieces &out)
 {
     // A bank that ends inside a block gets its pending fillers at the end, keeping its length.
     if (DropCount > 0)
         writeFillers(DropCount, out);
+}
+
+namespace {
+
+void appendPieces(const Pieces &pieces, std::vector<std::uint8_t> &out)
+{
+    for (const iovec &piece : pieces) {
+        const auto *data = static_cast<const std::uint8_t *>(piece.iov_base);
+        out.insert(out.end(), data, data + piece.iov_len);
+    }
+}
+
+} // namespace
+
+void RepairCopy::feed(std::span<const std::uint8_t> in, std::vector<std::uint8_t> &out)
+{
+    Pieces pieces;
+    feed(in, pieces);
+    appendPieces(pieces, out);
+}
+
+void RepairCopy::finish(std::vector<std::uint8_t> &out)
+{
+    Pieces pieces;
+    finish(pieces);
+    appendPieces(pieces, out);
 }
 
 std::vector<std::uint8_t> repairBytes(std::span<const std::uint8_t> bank)
@@ -75,47 +143,6 @@ std::vector<std::uint8_t> repairBytes(std::span<const std::uint8_t> bank)
     copy.feed(bank, out);
     copy.finish(out);
     return out;
-}
-
-void writeRepairedCopy(const std::string &bankPath, const std::string &outputPath,
-                       std::span<const FileIdentity> otherBanks)
-{
-    constexpr std::size_t ChunkSize = std::size_t{128} << 10;
-    auto onBank = [](int error) {
-        if (error != 0)
-            throw InOutError(error);
-    };
-    auto onOutput = [&outputPath](int error) {
-        if (error != 0)
-            throw InOutError(error, outputPath);
-    };
-
-    PosixFile SourceFile;
-    onBank(PosixFile::openForReading(bankPath, SourceFile));
-    std::vector<FileIdentity> banks(otherBanks.begin(), otherBanks.end());
-    banks.emplace_back();
-    onBank(SourceFile.identity(banks.back()));
-    ReplacementFile RepairedFile;
-    onOutput(ReplacementFile::create(outputPath, banks, RepairedFile));
-
-    std::vector<std::uint8_t> in(ChunkSize);
-    std::vector<std::uint8_t> out;
-    out.reserve(ChunkSize + SlotSize);
-    RepairCopy copy;
-    for (;;) {
-        std::size_t got = 0;
-        onBank(SourceFile.readFully(in, got));
-        if (got == 0)
-            break;
-        out.clear();
-        copy.feed(std::span(in).first(got), out);
-        onOutput(RepairedFile.write(out));
-    }
-    out.clear();
-    copy.finish(out);
-    onOutput(RepairedFile.write(out));
-    onBank(SourceFile.close());
-    onOutput(RepairedFile.commit());
 }
 
 } // namespace bank

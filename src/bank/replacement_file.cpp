@@ -71,7 +71,9 @@ std::string hiddenNameFor(const std::string &path)
     std::string suffix(6, ' ');
     for (char &letter : suffix)
         letter = Letters[random() % (sizeof Letters - 1)];
-    return joinPath(folderPart(path), "." + std::string(fileNamePart(path)) + "." + suffix);
+    std::string hidden(1, '.');
+    hidden.append(fileNamePart(path)).append(1, '.').append(suffix);
+    return joinPath(folderPart(path), hidden);
 }
 
 // Tries `attempt` with new hidden names while the name it drew was taken.
@@ -91,7 +93,8 @@ int underHiddenName(const std::string &path, std::string &name, Attempt attempt)
 // O_TMPFILE needs a file system that supports it, and giving the file a name needs /proc.
 bool unnamedFilesPossible()
 {
-    return ::access("/proc/self/fd", F_OK) == 0;
+    static const bool possible = ::access("/proc/self/fd", F_OK) == 0;
+    return possible;
 }
 
 bool refusedUnnamed(int error)
@@ -164,6 +167,11 @@ int ReplacementFile::create(const std::string &path, std::span<const FileIdentit
 int ReplacementFile::write(std::span<const unsigned char> bytes) noexcept
 {
     return m_file.writeAll(bytes);
+}
+
+int ReplacementFile::write(std::span<iovec> pieces) noexcept
+{
+    return m_file.writeAll(pieces);
 }
 
 int ReplacementFile::commit() noexcept

@@ -32,6 +32,7 @@ public:
                       ReplacementFile &file) noexcept;
 
     int write(std::span<const unsigned char> bytes) noexcept;
+    int write(std::span<iovec> pieces) noexcept;
 
     // Puts the complete file in place. Over an earlier file its data is synced first, so that
     // a crash never leaves an empty file where a good one stood.

@@ -1,6 +1,7 @@
 #include "scan.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace bank {
 
@@ -21,13 +22,18 @@ ScanResult scanImage(const BankImage &image)
 {
     ScanResult result;
     for (int slot = 0; slot < SoundCount; ++slot) {
-        if (errorsInSlot(image, slot) == 0)
-            continue;
-        const std::string name = soundName(image, slot);
-        for (std::size_t offset = firstExaminedOffset(slot); offset <= lastExaminedOffset(slot);
-             ++offset)
-            if (image[offset] == ErrorByte)
-                result.found.push_back({result.errorCount() + 1, slot + 1, name, offset});
+        const std::uint8_t *next = image.data() + firstExaminedOffset(slot);
+        const std::uint8_t *const end = image.data() + lastExaminedOffset(slot) + 1;
+        std::string name;
+        while (const void *found =
+                   std::memchr(next, ErrorByte, static_cast<std::size_t>(end - next))) {
+            const auto *error = static_cast<const std::uint8_t *>(found);
+            if (name.empty())
+                name = soundName(image, slot);
+            result.found.push_back({result.errorCount() + 1, slot + 1, name,
+                                    static_cast<std::uint64_t>(error - image.data())});
+            next = error + 1;
+        }
     }
     return result;
 }

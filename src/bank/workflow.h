@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-// The program's two commands after the scan, as both the window and the command line run them.
-// Names and messages use the bank's path as bytes; the front ends only show what comes back.
+// What the program's commands give back, and the export of the error list, as both the window
+// and the command line run it (the repair command is BankRepair). Names and messages use the
+// bank's path as bytes; the front ends only show what comes back.
 namespace bank {
 
 // What a command did: the message for the user, and the file it wrote (empty when none).
@@ -17,19 +18,11 @@ struct Outcome
     std::string writtenPath;
 };
 
-// The repair command once its scan has found `errorCount` error bytes: a clean bank is only
-// reported; otherwise the repaired copy "corr-{name}" is written into `outputFolder`, or beside
-// the bank when that is empty. No output lands on the bank or on any of `otherBanks`. Throws
-// InOutError when the copy fails.
-Outcome repairAfterScan(const std::string &bankPath, int errorCount,
-                        std::string_view outputFolder = {},
-                        std::span<const FileIdentity> otherBanks = {});
-
 // The export of the error list: with an error count of 0 there is nothing to save and no file
 // is touched; otherwise `listText` is saved as "err-{base}.txt" into `outputFolder`, or beside
-// the bank. Throws FileError when the save fails.
+// the bank, and never over a bank: `banks` are those of the call, this one among them; when
+// empty, this bank alone. Throws FileError when the save fails.
 Outcome saveErrorList(const std::string &bankPath, int errorCount, std::string_view listText,
-                      std::string_view outputFolder = {},
-                      std::span<const FileIdentity> otherBanks = {});
+                      std::string_view outputFolder = {}, std::span<const FileIdentity> banks = {});
 
 } // namespace bank

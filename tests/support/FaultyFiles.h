@@ -51,6 +51,10 @@ public:
     {
         return fails(Write) ? -1 : FileOperations::write(descriptor, bytes, size);
     }
+    ssize_t writev(int descriptor, const iovec *pieces, int count) override
+    {
+        return fails(Write) ? -1 : FileOperations::writev(descriptor, pieces, count);
+    }
     int fdatasync(int descriptor) override
     {
         return fails(Fdatasync) ? -1 : FileOperations::fdatasync(descriptor);

@@ -1,0 +1,114 @@
+#include "bank_repair.h"
+
+#include "errors.h"
+#include "messages.h"
+#include "names.h"
+#include "replacement_file.h"
+
+#include <algorithm>
+
+namespace bank {
+
+namespace {
+
+// One read's worth: large enough that a big bank needs few calls, small enough to stay in the
+// processor's cache between the read and the write.
+constexpr std::size_t ReadSize = std::size_t{256} << 10;
+static_assert(ReadSize % SlotSize == 0 && ReadSize >= ImageSize);
+
+} // namespace
+
+BankRepair::BankRepair() : m_buffer(ReadSize) {}
+
+int BankRepair::open(const std::string &bankPath, bool &opened)
+{
+    m_bankPath = bankPath;
+    m_buffered = 0;
+    m_atEnd = false;
+    m_errorCount = 0;
+    m_bank = PosixFile();
+    opened = false;
+    if (const int error = PosixFile::openForReading(bankPath, m_bank))
+        return error;
+    opened = true;
+    if (const int error = m_bank.readFully(m_buffer, m_buffered))
+        return error;
+    m_atEnd = m_buffered < m_buffer.size();
+    return 0;
+}
+
+ScanResult BankRepair::scan(const std::string &bankPath, BankImage &image)
+{
+    bool opened = false;
+    if (const int error = open(bankPath, opened))
+        throw FileError((opened ? "Cannot read file \"" : "Cannot open file \"") +
+                        absolutePath(bankPath) + "\". " + systemErrorReason(error));
+    const std::size_t imaged = std::min(m_buffered, image.size());
+    std::copy_n(m_buffer.begin(), imaged, image.begin());
+    std::fill(image.begin() + static_cast<std::ptrdiff_t>(imaged), image.end(), 0);
+    ScanResult result = scanImage(image);
+    m_errorCount = result.errorCount();
+    return result;
+}
+
+Outcome BankRepair::finish(std::string_view outputFolder, std::span<const FileIdentity> otherBanks)
+{
+    const std::string_view name = fileNamePart(m_bankPath);
+    if (m_errorCount == 0) {
+        m_bank.close();
+        return {noErrorsMessage(name), {}};
+    }
+    const std::string output = outputPath(m_bankPath, outputFolder, repairedFileName(m_bankPath));
+    copyTo(output, otherBanks);
+    return {repairedMessage(name, m_errorCount), output};
+}
+
+void BankRepair::writeCopy(const std::string &bankPath, const std::string &outputPath,
+                           std::span<const FileIdentity> otherBanks)
+{
+    bool opened = false;
+    if (const int error = open(bankPath, opened))
+        throw InOutError(error);
+    copyTo(outputPath, otherBanks);
+}
+
+void BankRepair::copyTo(const std::string &outputPath, std::span<const FileIdentity> otherBanks)
+{
+    auto onBank = [](int error) {
+        if (error != 0)
+            throw InOutError(error);
+    };
+    auto onOutput = [&outputPath](int error) {
+        if (error != 0)
+            throw InOutError(error, outputPath);
+    };
+
+    m_protected.assign(otherBanks.begin(), otherBanks.end());
+    m_protected.emplace_back();
+    onBank(m_bank.identity(m_protected.back()));
+    ReplacementFile RepairedFile;
+    onOutput(ReplacementFile::create(outputPath, m_protected, RepairedFile));
+
+    RepairCopy copy;
+    for (;;) {
+        m_pieces.clear();
+        copy.feed(std::span(m_buffer).first(m_buffered), m_pieces);
+        if (m_atEnd)
+            copy.finish(m_pieces);
+        onOutput(RepairedFile.write(m_pieces));
+        if (m_atEnd)
+            break;
+        onBank(m_bank.readFully(m_buffer, m_buffered));
+        m_atEnd = m_buffered < m_buffer.size();
+    }
+    onBank(m_bank.close());
+    onOutput(RepairedFile.commit());
+}
+
+void writeRepairedCopy(const std::string &bankPath, const std::string &outputPath,
+                       std::span<const FileIdentity> otherBanks)
+{
+    BankRepair().writeCopy(bankPath, outputPath, otherBanks);
+}
+
+} // namespace bank
