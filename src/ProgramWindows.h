@@ -12,6 +12,9 @@ public:
 
     // Shows the start window, where the program begins.
     void start();
+    // Begins with the bank at `path` shown, as if it had just been chosen in the start window,
+    // which stays hidden.
+    void startWith(const QString &path);
 
     TForm2 Form2;
     TForm1 Form1;

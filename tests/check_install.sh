@@ -16,6 +16,8 @@ expected=(
     share/applications/org.brindle.BrindleFixer.desktop
     share/metainfo/org.brindle.BrindleFixer.metainfo.xml
     share/man/man1/brindle-fixer-cli.1.gz
+    share/mime/packages/org.brindle.BrindleFixer.xml
+    share/doc/brindle-fixer/copyright
 )
 for size in 16 32 48 64 128 256; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/brindle-fixer.png")
@@ -46,6 +48,17 @@ zcat "$prefix/share/man/man1/brindle-fixer-cli.1.gz" | grep -q '^\.TH BRINDLE-FI
     { echo "the manual page is not a manual page"; status=1; }
 
 desktop-file-validate "$prefix/share/applications/org.brindle.BrindleFixer.desktop" || status=1
+grep -qx 'MimeType=application/x-brindle-d10-bank;' \
+    "$prefix/share/applications/org.brindle.BrindleFixer.desktop" ||
+    { echo "the desktop entry does not take banks"; status=1; }
+
+# The MIME database built from the installed type must name banks by their extension, in any
+# letter case (shared-mime-info matches a lower-case glob case-insensitively).
+update-mime-database "$prefix/share/mime" 2> /dev/null || { echo "update-mime-database failed"; status=1; }
+grep -q '^[0-9]*:application/x-brindle-d10-bank:\*\.d10$' "$prefix/share/mime/globs2" ||
+    { echo "the MIME database does not know *.d10"; status=1; }
+grep -q '^application/x-brindle-d10-bank$' "$prefix/share/mime/types" ||
+    { echo "the MIME database does not list the bank type"; status=1; }
 appstreamcli validate --no-net "$prefix/share/metainfo/org.brindle.BrindleFixer.metainfo.xml" || status=1
 
 if [ "$status" -eq 0 ]; then

@@ -4,11 +4,16 @@
 #include <bank/repair_copy.h>
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <filesystem>
+
+#include <unistd.h>
 
 using fixtures::Bytes;
 
@@ -21,12 +26,19 @@ struct Run
     QByteArray err;
 };
 
-Run runCli(const QStringList &arguments, const QString &standardOutput = {})
+Run runProgram(const QString &program, const QStringList &arguments,
+               const QString &standardOutput = {}, bool withoutDesktop = false)
 {
     QProcess process;
+    if (withoutDesktop) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(environment);
+    }
     if (!standardOutput.isEmpty())
         process.setStandardOutputFile(standardOutput);
-    process.start(QStringLiteral(BRINDLE_CLI), arguments);
+    process.start(program, arguments);
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
@@ -34,6 +46,11 @@ Run runCli(const QStringList &arguments, const QString &standardOutput = {})
     }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+Run runCli(const QStringList &arguments, const QString &standardOutput = {})
+{
+    return runProgram(QStringLiteral(BRINDLE_CLI), arguments, standardOutput);
 }
 
 } // namespace
@@ -54,6 +71,10 @@ private slots:
     void failuresNobodyWouldSee_data();
     void failuresNobodyWouldSee();
     void killedRepairLeavesEarlierCopy();
+    void checkAsJsonLines();
+    void namesThatAreNotUtf8();
+    void windowProgramArguments_data();
+    void windowProgramArguments();
 };
 
 void TestCli::sameFilesAsTheWindow()
@@ -312,6 +333,107 @@ void TestCli::killedRepairLeavesEarlierCopy()
     QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     if (!QFileInfo(output).fileName().startsWith('.'))
         QCOMPARE(left, QStringList({"big.d10", "corr-big.d10"})); // the unnamed file is gone
+}
+
+void TestCli::checkAsJsonLines()
+{
+    QTemporaryDir dir;
+    fixtures::writeFile(dir.filePath("a.d10"), fixtures::unusualNamesBank());
+    fixtures::writeFile(dir.filePath("clean.d10"), fixtures::cleanBank());
+    QDir::setCurrent(dir.path());
+
+    const Run run = runCli({"check", "--json", "a.d10", "clean.d10", "missing.d10"});
+
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.err, QByteArray());
+    const QList<QByteArray> lines = run.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QList<QJsonObject> objects;
+    for (const QByteArray &line : lines) {
+        QJsonParseError problem{};
+        objects << QJsonDocument::fromJson(line, &problem).object();
+        QCOMPARE(problem.error, QJsonParseError::NoError);
+    }
+    const QJsonArray found = objects[0]["found"].toArray();
+    QCOMPARE(objects[0]["path"].toString(), QStringLiteral("a.d10"));
+    QCOMPARE(objects[0]["errors"].toInt(), 5);
+    QCOMPARE(found.size(), 5);
+    QCOMPARE(found[0].toObject(),
+             (QJsonObject{{"number", 1},
+                          {"sound", 2},
+                          {"name", QStringLiteral("€\u0081\u00A0Äéÿ\u0001\tz\\")},
+                          {"offset", 300}}));
+    QCOMPARE(found[2].toObject()["name"].toString(), QString::fromUtf8("Zero\0cut  ", 10));
+    QCOMPARE(found[4].toObject()["offset"].toInt(), 16384);
+    QCOMPARE(objects[1],
+             (QJsonObject{{"path", "clean.d10"}, {"errors", 0}, {"found", QJsonArray()}}));
+    QCOMPARE(objects[2],
+             (QJsonObject{{"path", "missing.d10"},
+                          {"failure", "Cannot open file \"" + dir.filePath("missing.d10") +
+                                          "\". No such file or directory."}}));
+}
+
+// A bank named in bytes that are not UTF-8 (from an old Windows disk): its files carry the very
+// bytes, and so does the header line of its error list.
+void TestCli::namesThatAreNotUtf8()
+{
+    QTemporaryDir dir;
+    const std::string name = "caf\xE9.d10";
+    const std::string folder = fixtures::native(dir.path()) + "/";
+    {
+        std::FILE *bank = std::fopen((folder + name).c_str(), "wb");
+        QVERIFY(bank);
+        const Bytes bytes = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
+        QCOMPARE(std::fwrite(bytes.data(), 1, bytes.size(), bank), bytes.size());
+        std::fclose(bank);
+    }
+    QProcess shell;
+    shell.setWorkingDirectory(dir.path());
+    shell.start("/bin/sh",
+                {"-c", QStringLiteral("exec \"%1\" repair --report \"$(printf 'caf\\351.d10')\"")
+                           .arg(BRINDLE_CLI)});
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(shell.exitCode(), 0);
+
+    std::FILE *list = std::fopen((folder + "err-caf\xE9.txt").c_str(), "rb");
+    QVERIFY(list);
+    char start[64] = {};
+    const std::size_t got = std::fread(start, 1, sizeof start, list);
+    std::fclose(list);
+    QVERIFY(QByteArray(start, static_cast<qsizetype>(got))
+                .startsWith("Brindle Sound bank \"caf\xE9.d10\".\r\n"));
+    QVERIFY(::access((folder + "corr-caf\xE9.d10").c_str(), F_OK) == 0);
+}
+
+void TestCli::windowProgramArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    QTest::newRow("--version") << QStringList{"--version"} << 0
+                               << QByteArray("Brindle Fixer 1.3.0.0") << QByteArray();
+    QTest::newRow("--help") << QStringList{"--help"} << 0
+                            << QByteArray("Brindle for D-10 sound bank file fixer") << QByteArray();
+    QTest::newRow("two banks") << QStringList{"a.d10", "b.d10"} << 2 << QByteArray()
+                               << QByteArray("Usage:");
+    QTest::newRow("an unknown option")
+        << QStringList{"--fast"} << 2 << QByteArray() << QByteArray("Unknown option 'fast'.");
+}
+
+// Without a desktop too: the arguments are read before any window exists.
+void TestCli::windowProgramArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    const Run run = runProgram(QStringLiteral(BRINDLE_WINDOW), arguments, {}, true);
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.out.contains(out), run.out.constData());
+    QVERIFY2(run.err.contains(err), run.err.constData());
+    QVERIFY(err.isEmpty() == run.err.isEmpty());
 }
 
 QTEST_MAIN(TestCli)

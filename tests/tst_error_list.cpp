@@ -31,6 +31,8 @@ private slots:
     void userTextOutsideCodePage();
     void typedLineBreaks_data();
     void typedLineBreaks();
+    void fileNamesInCodePage_data();
+    void fileNamesInCodePage();
 };
 
 void TestErrorList::addingLines_data()
@@ -109,6 +111,29 @@ void TestErrorList::typedLineBreaks()
     QTest::keyClick(&list, Qt::Key_Return, shift ? Qt::ShiftModifier : Qt::NoModifier);
     list.appendLine(std::string_view("two"));
     QCOMPARE(bytesOf(list.text()), QByteArray("typed\r\ntwo\r\n"));
+}
+
+// The bank's file name as the header line holds it.
+void TestErrorList::fileNamesInCodePage_data()
+{
+    QTest::addColumn<QByteArray>("fileName"); // as the file system spells it
+    QTest::addColumn<QByteArray>("inList");
+
+    QTest::newRow("UTF-8 with Western letters")
+        << QByteArray("B\xC3\xA4nk \xE2\x82\xAC.d10") << QByteArray("B\xE4nk \x80.d10");
+    QTest::newRow("UTF-8 outside the code page") << QByteArray("\xC5\x81\xC3\xB3"
+                                                               "d\xC5\xBA.d10")
+                                                 << QByteArray("?\xF3"
+                                                               "d?.d10");
+    QTest::newRow("not UTF-8: kept byte for byte")
+        << QByteArray("caf\xE9.d10") << QByteArray("caf\xE9.d10");
+}
+
+void TestErrorList::fileNamesInCodePage()
+{
+    QFETCH(QByteArray, fileName);
+    QFETCH(QByteArray, inList);
+    QCOMPARE(bytesOf(platform::codePageName(view(fileName))), inList);
 }
 
 QTEST_MAIN(TestErrorList)

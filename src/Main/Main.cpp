@@ -73,6 +73,11 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     Memo1 = new platform::ErrorListBox(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(16, 120, 233, 241);
+    Memo1->setAccessibleName(QStringLiteral("Error list"));
+    // A bank dropped anywhere on the window opens it, also over the list.
+    Memo1->setAcceptDrops(false);
+    setAcceptDrops(true);
+    Label6->setAccessibleName(QStringLiteral("Bank name"));
 
     btnFileSave = makeButton(this, "btnFileSave", QStringLiteral("Save errors info to file"),
                              {264, 48, 81, 313}, true);
@@ -116,6 +121,7 @@ void TForm1::showBank(const QString &path)
     platform::setLabelText(*Label4, QStringLiteral("Bank name:"));
     BankPath = path;
     platform::setLabelText(*Label6, bankFileName());
+    Label6->setAccessibleDescription(Label6->text());
     Memo1->hide();
     appendHeaderLines();
     show();
@@ -139,9 +145,27 @@ void TForm1::ExitBtnClick()
     close();
 }
 
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    platform::acceptBankDrag(event);
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    if (const std::optional<QString> bank = platform::droppedBank(event)) {
+        emit bankDropped(*bank); // comes back through showBank() before this returns
+        startNewList();
+    }
+}
+
 void TForm1::Button1Click()
 {
     emit otherBankRequested(); // a choice comes back through showBank() before this returns
+    startNewList();
+}
+
+void TForm1::startNewList()
+{
     btnSave->setEnabled(true);
     Memo1->clear();
     // The count always describes the list on screen: a later save must not write these three
@@ -170,14 +194,22 @@ void TForm1::btnStrClick()
 
 void TForm1::btnSaveClick()
 {
-    bank::BankRepair repair;
-    listScan(repair);
-    // The copy goes on from the very read that was scanned, and lands beside the bank.
-    inform(repair.finish());
+    const bank::Outcome outcome = [this] {
+        const platform::BusyCursor busy;
+        bank::BankRepair repair;
+        listScan(repair);
+        // The copy goes on from the very read that was scanned, and lands beside the bank.
+        return repair.finish();
+    }();
+    inform(outcome);
     btnSave->setEnabled(false);
 }
 
 void TForm1::btnFileSaveClick()
 {
-    inform(bank::saveErrorList(bankPathBytes(), ErrorCount, Memo1->text()));
+    const bank::Outcome outcome = [this] {
+        const platform::BusyCursor busy;
+        return bank::saveErrorList(bankPathBytes(), ErrorCount, Memo1->text());
+    }();
+    inform(outcome);
 }

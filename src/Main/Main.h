@@ -18,7 +18,8 @@ class ErrorListBox;
 }
 
 // The main window: the chosen bank, the repair command, the error list and its export. It
-// asks for another bank with otherBankRequested(); a choice arrives through showBank().
+// asks for another bank with otherBankRequested() or bankDropped(); a choice arrives through
+// showBank().
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -52,14 +53,20 @@ public:
 
 signals:
     void otherBankRequested();
+    // A bank was dropped on the window; it is taken as if chosen in the chooser.
+    void bankDropped(const QString &path);
     // The main window is closing, and with it the program.
     void closing();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void appendHeaderLines();
+    // After another bank was asked for, chosen or not: a fresh list for the bank now shown.
+    void startNewList();
     // Scans the bank and puts what it found into ErrorCount and the list.
     void listScan(bank::BankRepair &repair);
     std::string bankPathBytes() const;

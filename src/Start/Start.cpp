@@ -45,7 +45,10 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
     BitBtn1->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(BitBtn1);
 
+    BitBtn1->setAccessibleName(QStringLiteral("Load bank file"));
+
     OpenDialog1.Filter = {QStringLiteral("Brindle bank files"), QStringLiteral("*.d10")};
+    setAcceptDrops(true);
 
     connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &TForm2::BitBtn1Click));
 }
@@ -60,6 +63,24 @@ void TForm2::BitBtn1Click()
         return;
     emit bankChosen(OpenDialog1.FileName);
     hide();
+}
+
+void TForm2::takeBank(const QString &path)
+{
+    OpenDialog1.Accept(path);
+    emit bankChosen(path);
+    hide();
+}
+
+void TForm2::dragEnterEvent(QDragEnterEvent *event)
+{
+    platform::acceptBankDrag(event);
+}
+
+void TForm2::dropEvent(QDropEvent *event)
+{
+    if (const std::optional<QString> bank = platform::droppedBank(event))
+        takeBank(*bank);
 }
 
 void TForm2::closeEvent(QCloseEvent *event)

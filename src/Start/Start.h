@@ -21,6 +21,9 @@ public:
     // a cancel changes nothing but StartDir.
     void BitBtn1Click();
 
+    // Takes `path` as if it had been chosen in the chooser (a bank dropped or named at start).
+    void takeBank(const QString &path);
+
     QLabel *Image1;
     QPushButton *BitBtn1;
     platform::OpenDialog OpenDialog1;
@@ -31,4 +34,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 };

@@ -12,9 +12,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,7 +65,10 @@ void fail(const std::string &bankPath, const std::exception &failure)
               << std::endl;
 }
 
-int check(const std::vector<std::string> &banks)
+// Scans each bank once: `show` prints what was found, `showFailure` a bank that could not be
+// read. The status tells whether any bank had errors or failed.
+template <typename Show, typename ShowFailure>
+int checkEach(const std::vector<std::string> &banks, Show show, ShowFailure showFailure)
 {
     const bank::Batch batch(banks, {}, false);
     int status = Handled;
@@ -68,17 +76,47 @@ int check(const std::vector<std::string> &banks)
         try {
             bank::BankImage image{};
             const bank::ScanResult scan = bank::scanBank(bankPath, image);
-            std::cout << bank::checkSummary(bankPath, scan.errorCount()) << '\n';
-            for (const bank::FoundError &error : scan.found)
-                std::cout << forTerminal(bank::errorLine(error)) << '\n';
+            show(bankPath, scan);
             if (!scan.clean() && status == Handled)
                 status = ErrorsFound;
         } catch (const std::exception &failure) {
-            fail(bankPath, failure);
+            showFailure(bankPath, failure);
             status = Failed;
         }
     }
     return status;
+}
+
+void showAsText(const std::string &bankPath, const bank::ScanResult &scan)
+{
+    std::cout << bank::checkSummary(bankPath, scan.errorCount()) << '\n';
+    for (const bank::FoundError &error : scan.found)
+        std::cout << forTerminal(bank::errorLine(error)) << '\n';
+}
+
+void writeJsonLine(const QJsonObject &object)
+{
+    std::cout << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() << '\n';
+}
+
+// A bank's findings as one line of JSON.
+void showAsJson(const std::string &bankPath, const bank::ScanResult &scan)
+{
+    QJsonArray found;
+    for (const bank::FoundError &error : scan.found)
+        found.append(QJsonObject{{"number", error.number},
+                                 {"sound", error.sound},
+                                 {"name", platform::fromCodePage(error.name)},
+                                 {"offset", static_cast<qint64>(error.offset)}});
+    writeJsonLine({{"path", platform::fromNativePath(bankPath)},
+                   {"errors", scan.errorCount()},
+                   {"found", found}});
+}
+
+void failAsJson(const std::string &bankPath, const std::exception &failure)
+{
+    writeJsonLine({{"path", platform::fromNativePath(bankPath)},
+                   {"failure", QString::fromStdString(bank::withFullStop(failure.what()))}});
 }
 
 int repair(const std::vector<std::string> &banks, const std::string &outputDir, bool report)
@@ -110,18 +148,42 @@ int checkedOutput(int status)
 
 } // namespace
 
+// The word after the program's name, when it is neither an option nor one of the commands.
+std::optional<std::string> unknownCommand(int argc, char **argv)
+{
+    if (argc < 2 || argv[1][0] == '-')
+        return std::nullopt;
+    const std::string word = argv[1];
+    if (word == "check" || word == "repair")
+        return std::nullopt;
+    return word;
+}
+
 int main(int argc, char **argv)
 {
-    CLI::App app{"Checks and repairs Brindle D-10 sound-bank files (.d10): lists the stray 0xFE "
-                 "bytes in the 64 sound slots and writes repaired copies named corr-{name}.",
+    CLI::App app{std::string(bank::Description) +
+                     ".\nChecks and repairs Brindle D-10 sound-bank files (.d10): lists the stray "
+                     "0xFE bytes in the 64 sound slots and writes repaired copies named "
+                     "corr-{name}.",
                  "brindle-fixer-cli"};
     app.set_version_flag("--version", std::string(bank::Version));
     app.require_subcommand(1);
+    app.footer("A bank whose name starts with '-' goes after '--', as in:\n"
+               "  brindle-fixer-cli check -- -old.d10");
+
+    if (const std::optional<std::string> command = unknownCommand(argc, argv)) {
+        std::cerr << "Unknown command: " << *command << "\nRun with --help for more information.\n";
+        return Failed;
+    }
 
     std::vector<std::string> checkBanks;
     CLI::App *checkCommand =
         app.add_subcommand("check", "List the error bytes of each bank, as the window lists them. "
                                     "Writes no file.");
+    bool json = false;
+    checkCommand->add_flag("--json", json,
+                           "One JSON object per bank and line: path, errors and the error bytes "
+                           "found (number, sound, name, offset), or path and failure");
     checkCommand->add_option("BANK", checkBanks, "Bank files to check")->required();
 
     std::vector<std::string> repairBanks;
@@ -136,7 +198,7 @@ int main(int argc, char **argv)
         ->add_option("--output-dir", outputDir,
                      "Write the files into DIR instead of beside each bank")
         ->type_name("DIR")
-        ->check(CLI::ExistingDirectory);
+        ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
     repairCommand->add_option("BANK", repairBanks, "Bank files to repair")->required();
 
     try {
@@ -146,6 +208,7 @@ int main(int argc, char **argv)
     }
 
     if (checkCommand->parsed())
-        return checkedOutput(check(checkBanks));
+        return checkedOutput(json ? checkEach(checkBanks, showAsJson, failAsJson)
+                                  : checkEach(checkBanks, showAsText, fail));
     return checkedOutput(repair(repairBanks, outputDir, report));
 }

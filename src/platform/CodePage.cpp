@@ -65,7 +65,14 @@ std::string toCodePage(const QString &text)
 
 std::string codePageName(std::string_view nativeFileName)
 {
-    return toCodePage(fromNativePath(nativeFileName));
+    // A name that is not UTF-8 was most likely written in the old code page itself (copied from
+    // an old Windows disk, say): its bytes are kept as they are.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8.decode(
+        QByteArrayView(nativeFileName.data(), static_cast<qsizetype>(nativeFileName.size())));
+    if (utf8.hasError())
+        return std::string(nativeFileName);
+    return toCodePage(decoded);
 }
 
 std::string toNativePath(const QString &path)

@@ -74,9 +74,14 @@ bool OpenDialog::Execute(QWidget *parent)
     const std::optional<QString> chosen = chooser().choose(request);
     if (!chosen || chosen->isEmpty() || chosen->size() > MaxPathLength)
         return false;
-    FileName = *chosen;
-    QDir::setCurrent(QFileInfo(FileName).absolutePath());
+    Accept(*chosen);
     return true;
+}
+
+void OpenDialog::Accept(const QString &path)
+{
+    FileName = path;
+    QDir::setCurrent(QFileInfo(FileName).absolutePath());
 }
 
 } // namespace platform

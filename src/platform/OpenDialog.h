@@ -57,6 +57,10 @@ public:
 
     // True when a file was chosen. A path longer than MaxPathLength counts as a cancel.
     bool Execute(QWidget *parent = nullptr);
+
+    // Leaves things as a choice of `path` does: the name kept for the next opening, and the
+    // current directory moved to the file's folder.
+    void Accept(const QString &path);
 };
 
 } // namespace platform

@@ -5,12 +5,17 @@
 #include <bank/version.h>
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QMimeData>
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QUrl>
 
 namespace platform {
 
@@ -101,6 +106,43 @@ void WrappingButton::paintEvent(QPaintEvent *)
     painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, caption);
 }
 
+std::optional<QString> draggedBank(const QMimeData *data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1)
+        return std::nullopt;
+    const QUrl url = data->urls().constFirst();
+    if (!url.isLocalFile())
+        return std::nullopt;
+    const QFileInfo file(url.toLocalFile());
+    if (!file.fileName().endsWith(QLatin1String(".d10"), Qt::CaseInsensitive) || file.isDir())
+        return std::nullopt;
+    return file.absoluteFilePath();
+}
+
+void acceptBankDrag(QDragEnterEvent *event)
+{
+    if (draggedBank(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+std::optional<QString> droppedBank(QDropEvent *event)
+{
+    std::optional<QString> bank = draggedBank(event->mimeData());
+    if (bank)
+        event->acceptProposedAction();
+    return bank;
+}
+
+BusyCursor::BusyCursor()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
 QString windowCaption()
 {
     return QStringLiteral("Brindle file fixer. Version ") +
@@ -108,14 +150,19 @@ QString windowCaption()
                                static_cast<qsizetype>(bank::ShortVersion.size()));
 }
 
-void configureApplication(QApplication &application)
+void configureNames()
 {
     // The application name, not a display name: Qt would append a display name to every caption.
-    QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
-    QApplication::setApplicationVersion(
+    QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+    QCoreApplication::setApplicationVersion(
         QString::fromLatin1(bank::Version.data(), static_cast<qsizetype>(bank::Version.size())));
-    QApplication::setOrganizationName(QStringLiteral("Brindle"));
-    QApplication::setDesktopFileName(QStringLiteral("org.brindle.BrindleFixer"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Brindle"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.brindle.BrindleFixer"));
+}
+
+void configureApplication(QApplication &application)
+{
+    configureNames();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
     // The start window is the principal window: closing it, and only that, ends the program.
     application.setQuitOnLastWindowClosed(false);

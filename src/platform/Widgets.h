@@ -6,8 +6,13 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 class QApplication;
 class QLabel;
+class QDragEnterEvent;
+class QDropEvent;
+class QMimeData;
 class QWidget;
 
 // Small pieces shared by the two windows: fonts, sizes, the wrapping button.
@@ -46,10 +51,32 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// The bank in a drag: one local file whose name ends in ".d10", in any letter case; nothing
+// for anything else, which the windows refuse.
+std::optional<QString> draggedBank(const QMimeData *data);
+
+// For a window's drag handlers: a drag that carries a bank is welcome, any other is refused
+// (the desktop shows its no-drop cursor); a drop gives the bank it carried.
+void acceptBankDrag(QDragEnterEvent *event);
+std::optional<QString> droppedBank(QDropEvent *event);
+
+// The busy cursor over the whole program while it lives.
+class BusyCursor
+{
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
 // The caption of both windows: "Brindle file fixer. Version {major}.{minor}".
 QString windowCaption();
 
-// Title, version and icon of the program; only the start window's close ends it.
+// The program's name, version and desktop entry, as every part of it reports them.
+void configureNames();
+
+// Names, icon and quitting of the window program; only the start window's close ends it.
 void configureApplication(QApplication &application);
 
 } // namespace platform

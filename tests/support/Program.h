@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,7 +23,11 @@
 class Program : public platform::FileChooser, public platform::MessagePresenter
 {
 public:
-    Program()
+    // How the program begins: on its start window, or with nothing shown yet (the test
+    // starts it itself).
+    enum class Start { StartWindow, Nothing };
+
+    explicit Program(Start start = Start::StartWindow)
     {
         platform::configureApplication(*qApp);
         m_previousChooser = platform::setFileChooser(this);
@@ -30,8 +35,11 @@ public:
         m_windows = std::make_unique<ProgramWindows>();
         Form1 = &m_windows->Form1;
         Form2 = &m_windows->Form2;
-        m_windows->start();
+        if (start == Start::StartWindow)
+            m_windows->start();
     }
+
+    ProgramWindows &windows() { return *m_windows; }
 
     ~Program() override
     {
@@ -66,8 +74,15 @@ public:
         informations.append(text);
         // The repair button is disabled only once the message has been dismissed.
         buttonEnabledDuringMessage.append(Form1->btnSave->isEnabled());
+        if (onMessage)
+            onMessage();
     }
-    void error(const QString &text) override { errors.append(text); }
+    void error(const QString &text) override
+    {
+        errors.append(text);
+        if (onMessage)
+            onMessage();
+    }
 
     TForm1 *Form1 = nullptr;
     TForm2 *Form2 = nullptr;
@@ -75,6 +90,7 @@ public:
     QStringList informations;
     QStringList errors;
     QList<bool> buttonEnabledDuringMessage;
+    std::function<void()> onMessage; // runs while any message box is up
 
 private:
     QString m_workingDirectory = QDir::currentPath();

@@ -1,0 +1,213 @@
+#include "support/BankFiles.h"
+#include "support/FaultyFiles.h"
+#include "support/Program.h"
+
+#include <QAccessible>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <optional>
+
+namespace {
+
+// Records the cursor the program shows while it reads a bank or writes a file.
+class CursorWatch : public FaultyFiles
+{
+public:
+    ssize_t read(int descriptor, void *buffer, std::size_t size) override
+    {
+        note();
+        return FaultyFiles::read(descriptor, buffer, size);
+    }
+    ssize_t write(int descriptor, const void *bytes, std::size_t size) override
+    {
+        note();
+        return FaultyFiles::write(descriptor, bytes, size);
+    }
+    ssize_t writev(int descriptor, const iovec *pieces, int count) override
+    {
+        note();
+        return FaultyFiles::writev(descriptor, pieces, count);
+    }
+    QList<Qt::CursorShape> seen;
+
+private:
+    void note()
+    {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        seen.append(cursor ? cursor->shape() : Qt::ArrowCursor);
+    }
+};
+
+std::optional<Qt::CursorShape> overrideShape()
+{
+    const QCursor *cursor = QGuiApplication::overrideCursor();
+    return cursor ? std::optional(cursor->shape()) : std::nullopt;
+}
+
+} // namespace
+
+// How a bank reaches the program from the desktop: named on the command line, dropped on a
+// window; and what the desktop sees of it: the busy cursor and the accessible names.
+class TestDesktop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { m_program.reset(); }
+
+    void bankNamedAtStart();
+    void drops_data();
+    void drops();
+    void busyWhileWorking();
+    void accessibleNames();
+
+private:
+    QString bankPath() const { return m_dir.filePath(QStringLiteral("Bank.D10")); }
+
+    std::unique_ptr<Program> m_program;
+    QTemporaryDir m_dir;
+};
+
+void TestDesktop::init()
+{
+    m_program = std::make_unique<Program>(Program::Start::Nothing);
+    fixtures::writeFile(bankPath(), fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+    fixtures::writeFile(m_dir.filePath(QStringLiteral("notes.txt")), fixtures::Bytes{'x'});
+    QDir(m_dir.path()).mkpath(QStringLiteral("folder.d10"));
+}
+
+// The main window shows the bank as after a choice; the start window never appears, and
+// closing the main window still ends the program with 0.
+void TestDesktop::bankNamedAtStart()
+{
+    m_program->windows().startWith(bankPath());
+
+    QVERIFY(m_program->Form1->isVisible());
+    QVERIFY(!m_program->Form2->isVisible());
+    QCOMPARE(m_program->Form1->BankPath, bankPath());
+    QCOMPARE(m_program->Form1->Label6->text(), QStringLiteral("Bank.D10"));
+    QCOMPARE(m_program->listBytes(), fixtures::headerLines("Bank.D10"));
+    QVERIFY(m_program->Form1->btnSave->isEnabled());
+    QCOMPARE(QDir::currentPath(), QDir(m_dir.path()).canonicalPath());
+
+    m_program->Form1->btnSave->click();
+    QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("corr-Bank.D10"))));
+    m_program->answerChooser(std::nullopt);
+    m_program->Form1->Button1->click();
+    QCOMPARE(m_program->requests.value(0).fileName, bankPath()); // preset like a choice
+
+    QTimer::singleShot(0, m_program->Form1, [this] { m_program->Form1->close(); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+}
+
+void TestDesktop::drops_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("files"); // names in the test folder, or full URLs
+    QTest::addColumn<bool>("taken");
+
+    for (const char *window : {"Form2", "Form1"}) {
+        QTest::addRow("%s: one bank, upper-case extension", window)
+            << window << QStringList{"Bank.D10"} << true;
+        QTest::addRow("%s: not a bank", window) << window << QStringList{"notes.txt"} << false;
+        QTest::addRow("%s: two banks", window)
+            << window << QStringList{"Bank.D10", "Bank.D10"} << false;
+        QTest::addRow("%s: a folder named like a bank", window)
+            << window << QStringList{"folder.d10"} << false;
+        QTest::addRow("%s: a bank that is not local", window)
+            << window << QStringList{"https://banks.invalid/Bank.d10"} << false;
+    }
+}
+
+void TestDesktop::drops()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, files);
+    QFETCH(bool, taken);
+    QWidget *target;
+    if (window == QLatin1String("Form2")) {
+        m_program->windows().start();
+        target = m_program->Form2;
+    } else {
+        fixtures::writeFile(m_dir.filePath(QStringLiteral("first.d10")), fixtures::cleanBank());
+        m_program->windows().start();
+        m_program->chooseBank(m_dir.filePath(QStringLiteral("first.d10")));
+        m_program->Form1->btnSave->click(); // a scan, so that the drop must start a new list
+        target = m_program->Form1;
+    }
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &file : files)
+        urls << (file.contains(QLatin1Char(':')) ? QUrl(file)
+                                                 : QUrl::fromLocalFile(m_dir.filePath(file)));
+    data.setUrls(urls);
+
+    QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QCOMPARE(enter.isAccepted(), taken);
+    if (!taken)
+        return;
+    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(m_program->Form1->BankPath, bankPath());
+    QCOMPARE(m_program->Form1->Label6->text(), QStringLiteral("Bank.D10"));
+    QCOMPARE(m_program->listBytes(), fixtures::headerLines("Bank.D10"));
+    QVERIFY(m_program->Form1->Memo1->isHidden());
+    QVERIFY(m_program->Form1->btnSave->isEnabled());
+    QCOMPARE(m_program->Form1->ErrorCount, 0);
+    QVERIFY(m_program->Form1->isVisible());
+    QVERIFY(!m_program->Form2->isVisible());
+    QCOMPARE(QDir::currentPath(), QDir(m_dir.path()).canonicalPath());
+}
+
+// The busy cursor shows while the bank is read and the files are written, and is gone by the
+// time the message box asks for an answer, after a failure too.
+void TestDesktop::busyWhileWorking()
+{
+    m_program->windows().startWith(bankPath());
+    QList<std::optional<Qt::CursorShape>> atMessages;
+    m_program->onMessage = [&] {
+        atMessages.append(overrideShape());
+    };
+    CursorWatch watch;
+
+    m_program->Form1->btnSave->click();
+    m_program->Form1->btnFileSave->click();
+    QFile::remove(m_dir.filePath(QStringLiteral("err-Bank.txt")));
+    QDir(m_dir.path()).mkpath(QStringLiteral("err-Bank.txt"));
+    m_program->Form1->btnFileSave->click(); // fails: a folder in the list's place
+
+    QVERIFY(!watch.seen.isEmpty());
+    QCOMPARE(QSet<Qt::CursorShape>(watch.seen.begin(), watch.seen.end()),
+             QSet<Qt::CursorShape>{Qt::WaitCursor});
+    QCOMPARE(atMessages, QList<std::optional<Qt::CursorShape>>(3, std::nullopt));
+    QCOMPARE(m_program->errors.size(), 1);
+    QVERIFY(!overrideShape());
+}
+
+void TestDesktop::accessibleNames()
+{
+    m_program->windows().startWith(bankPath());
+    auto nameOf = [](QWidget *widget) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    };
+    QCOMPARE(nameOf(m_program->Form2->BitBtn1), QStringLiteral("Load bank file"));
+    QCOMPARE(nameOf(m_program->Form1->Memo1), QStringLiteral("Error list"));
+    QCOMPARE(nameOf(m_program->Form1->Label6), QStringLiteral("Bank name"));
+    QAccessibleInterface *label = QAccessible::queryAccessibleInterface(m_program->Form1->Label6);
+    QCOMPARE(label->text(QAccessible::Description), QStringLiteral("Bank.D10"));
+}
+
+QTEST_MAIN(TestDesktop)
+#include "tst_desktop.moc"
