@@ -1,7 +1,6 @@
 #include "bank_image.h"
 
 #include "errors.h"
-#include "names.h"
 #include "posix_file.h"
 
 #include <algorithm>
@@ -12,12 +11,10 @@ std::size_t readBankImage(const std::string &path, BankImage &image)
 {
     PosixFile file;
     if (const int error = PosixFile::openForReading(path, file))
-        throw FileError("Cannot open file \"" + absolutePath(path) + "\". " +
-                        systemErrorReason(error));
+        throw cannotOpen(path, error);
     std::size_t delivered = 0;
     if (const int error = file.readFully(image, delivered))
-        throw FileError("Cannot read file \"" + absolutePath(path) + "\". " +
-                        systemErrorReason(error));
+        throw cannotRead(path, error);
     std::fill(image.begin() + static_cast<std::ptrdiff_t>(delivered), image.end(), 0);
     return delivered;
 }

@@ -41,8 +41,7 @@ ScanResult BankRepair::scan(const std::string &bankPath, BankImage &image)
 {
     bool opened = false;
     if (const int error = open(bankPath, opened))
-        throw FileError((opened ? "Cannot read file \"" : "Cannot open file \"") +
-                        absolutePath(bankPath) + "\". " + systemErrorReason(error));
+        throw opened ? cannotRead(bankPath, error) : cannotOpen(bankPath, error);
     const std::size_t imaged = std::min(m_buffered, image.size());
     std::copy_n(m_buffer.begin(), imaged, image.begin());
     std::fill(image.begin() + static_cast<std::ptrdiff_t>(imaged), image.end(), 0);

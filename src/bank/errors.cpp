@@ -1,5 +1,7 @@
 #include "errors.h"
 
+#include "names.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -26,6 +28,31 @@ std::string textOf(int error)
 InOutError::InOutError(int error, std::string outputPath)
     : FileError(textOf(error), std::move(outputPath)), m_code(codeOf(error))
 {
+}
+
+namespace {
+
+std::string streamFailure(const char *action, const std::string &path, int error)
+{
+    return std::string("Cannot ") + action + " file \"" + absolutePath(path) + "\". " +
+           systemErrorReason(error);
+}
+
+} // namespace
+
+FileError cannotOpen(const std::string &path, int error)
+{
+    return FileError(streamFailure("open", path, error));
+}
+
+FileError cannotRead(const std::string &path, int error)
+{
+    return FileError(streamFailure("read", path, error));
+}
+
+FileError cannotCreate(const std::string &path, int error)
+{
+    return FileError(streamFailure("create", path, error), path);
 }
 
 std::string inOutErrorText(int code)

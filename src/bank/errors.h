@@ -41,6 +41,13 @@ inline constexpr int NotRegularFile = -1;
 // Stands for "this would overwrite the bank itself".
 inline constexpr int SameAsBank = -2;
 
+// The failures of the stream-style file operations: "Cannot {action} file \"{path}\". {reason}",
+// with `path` in absolute form and the system's description of `error`. `action` is "open" or
+// "read" for the bank, "create" for an output file, which the failure then names.
+FileError cannotOpen(const std::string &path, int error);
+FileError cannotRead(const std::string &path, int error);
+FileError cannotCreate(const std::string &path, int error);
+
 // The text of an input/output error code: "File not found", ..., "I/O error {code}".
 std::string inOutErrorText(int code);
 
