@@ -313,6 +313,7 @@ void TestCli::killedRepairLeavesEarlierCopy()
     QVERIFY(process.waitForStarted());
     // Killed as soon as it has its new copy open: a file in the bank's folder.
     const std::string descriptors = "/proc/" + std::to_string(process.processId()) + "/fd";
+    const QString folder = QDir(dir.path()).canonicalPath() + "/"; // as /proc spells it
     QString output;
     QElapsedTimer waited;
     waited.start();
@@ -321,7 +322,7 @@ void TestCli::killedRepairLeavesEarlierCopy()
         for (const auto &descriptor : std::filesystem::directory_iterator(descriptors, gone)) {
             const QString target =
                 QFile::decodeName(std::filesystem::read_symlink(descriptor, gone).c_str());
-            if (target.startsWith(dir.path() + "/") && target != bankPath)
+            if (target.startsWith(folder) && !target.endsWith("/big.d10"))
                 output = target;
         }
     }
