@@ -6,30 +6,15 @@
 #include "scan.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace bank {
-
-namespace {
-
-std::optional<FileIdentity> identityAt(const std::string &path)
-{
-    struct stat status
-    {
-    };
-    if (::stat(path.c_str(), &status) != 0)
-        return std::nullopt;
-    return FileIdentity{status.st_dev, status.st_ino};
-}
-
-} // namespace
 
 Batch::Batch(std::span<const std::string> banks, std::string outputFolder, bool report)
     : m_outputFolder(std::move(outputFolder)), m_report(report)
 {
     std::set<std::string> missing;
     for (const std::string &bankPath : banks) {
-        const std::optional<FileIdentity> identity = identityAt(bankPath);
+        const std::optional<FileIdentity> identity = identityOf(bankPath);
         const bool again = identity ? std::find(m_identities.begin(), m_identities.end(),
                                                 *identity) != m_identities.end()
                                     : !missing.insert(absolutePath(bankPath)).second;
@@ -46,7 +31,7 @@ Batch::OutputKey Batch::keyOf(const std::string &outputPath)
     const std::string folder = folderPart(outputPath).empty() ? "." : folderPart(outputPath);
     auto known = m_folders.find(folder);
     if (known == m_folders.end())
-        known = m_folders.emplace(folder, identityAt(folder)).first;
+        known = m_folders.emplace(folder, identityOf(folder)).first;
     // A folder that cannot be looked up is told apart by its spelling alone.
     const std::string name(fileNamePart(outputPath));
     return {known->second, known->second ? name : absolutePath(outputPath)};

@@ -143,16 +143,22 @@ int PosixFile::openForReading(const std::string &path, PosixFile &file) noexcept
     return 0;
 }
 
+std::optional<FileIdentity> identityOf(const std::string &path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{status.st_dev, status.st_ino};
+}
+
 std::vector<FileIdentity> identitiesOf(std::span<const std::string> paths)
 {
     std::vector<FileIdentity> identities;
-    for (const std::string &path : paths) {
-        struct stat status
-        {
-        };
-        if (::stat(path.c_str(), &status) == 0)
-            identities.push_back({status.st_dev, status.st_ino});
-    }
+    for (const std::string &path : paths)
+        if (const std::optional<FileIdentity> identity = identityOf(path))
+            identities.push_back(*identity);
     return identities;
 }
 

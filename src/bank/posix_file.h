@@ -25,6 +25,8 @@ struct FileIdentity
 
 // The identities of those `paths` that exist; taken once, before a batch writes anything.
 std::vector<FileIdentity> identitiesOf(std::span<const std::string> paths);
+// The identity of the file at `path`, links followed; nothing when there is none.
+std::optional<FileIdentity> identityOf(const std::string &path);
 
 class PosixFile
 {
