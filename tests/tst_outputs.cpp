@@ -4,6 +4,7 @@
 #include <bank/errors.h>
 #include <bank/bank_repair.h>
 #include <bank/repair_copy.h>
+#include <bank/names.h>
 #include <bank/text_file.h>
 
 #include <QTemporaryDir>
@@ -18,6 +19,14 @@ namespace {
 const Bytes Bank = fixtures::withErrorsAt(fixtures::cleanBank(20000), {300, 5000, 19999});
 const QByteArray ListText = "Brindle Sound bank \"b.d10\".\r\nline\r\n";
 const QByteArray Earlier = "an earlier, good file";
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status
+    {
+    };
+    return ::stat(fixtures::native(path).c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
 
 QStringList entries(const QString &folder)
 {
@@ -38,7 +47,14 @@ private slots:
     void anyFailedCallLeavesEarlierFile();
     void linkInTheOutputsPlaceIsReplaced_data();
     void linkInTheOutputsPlaceIsReplaced();
+    void replacedFileKeepsItsPermissions_data();
     void replacedFileKeepsItsPermissions();
+    void replacedFileKeepsItsOwner();
+    void longNamesWorkEveryTime_data();
+    void longNamesWorkEveryTime();
+    void outputNameTooLong();
+    void hiddenFileRemovedAfterFailure_data();
+    void hiddenFileRemovedAfterFailure();
     void readErrorsAreFailures();
     void errorTexts_data();
     void errorTexts();
@@ -86,8 +102,18 @@ void TestOutputs::anyFailedCallLeavesEarlierFile()
     // Which operations the write goes through: the data is synced only over an earlier file,
     // an unnamed file is linked, and a rename puts a file in place over an earlier one or
     // from its hidden name.
-    const bool expectedInUse[FaultyFiles::OperationCount] = {
-        kind == QLatin1String("corr"), true, earlier, true, unnamed, earlier || !unnamed};
+    const bool corr = kind == QLatin1String("corr");
+    bool expectedInUse[FaultyFiles::OperationCount] = {};
+    for (const FaultyFiles::Operation always :
+         {FaultyFiles::Open, FaultyFiles::Write, FaultyFiles::Close, FaultyFiles::Fstatat})
+        expectedInUse[always] = true;
+    expectedInUse[FaultyFiles::Read] = corr;
+    // Only an earlier file is synced, checked for write access, and has owner and mode kept.
+    for (const FaultyFiles::Operation overEarlier :
+         {FaultyFiles::Fdatasync, FaultyFiles::Faccessat, FaultyFiles::Fchown, FaultyFiles::Fchmod})
+        expectedInUse[overEarlier] = earlier;
+    expectedInUse[FaultyFiles::Linkat] = unnamed;
+    expectedInUse[FaultyFiles::Renameat] = earlier || !unnamed;
     for (int operation = 0; operation < FaultyFiles::OperationCount; ++operation) {
         for (int call = 0;; ++call) {
             QTemporaryDir dir;
@@ -163,21 +189,197 @@ void TestOutputs::linkInTheOutputsPlaceIsReplaced()
     QVERIFY(QDir(dir.filePath("folder")).isEmpty());
 }
 
+void TestOutputs::replacedFileKeepsItsPermissions_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("earlierMode");
+    QTest::addColumn<int>("keptMode");
+
+    for (const char *kind : {"corr", "err"}) {
+        // More than the umask lets a new file have: kept all the same.
+        QTest::addRow("%s-, 0666", kind) << kind << 0666 << 0666;
+        QTest::addRow("%s-, 0640", kind) << kind << 0640 << 0640;
+        // A planted setuid file must never become a program that runs as whoever repairs.
+        QTest::addRow("%s-, setuid 04755", kind) << kind << 04755 << 0755;
+        QTest::addRow("%s-, setgid 02770", kind) << kind << 02770 << 0770;
+        QTest::addRow("%s-, sticky 01666", kind) << kind << 01666 << 0666;
+    }
+}
+
 void TestOutputs::replacedFileKeepsItsPermissions()
 {
+    QFETCH(QString, kind);
+    QFETCH(int, earlierMode);
+    QFETCH(int, keptMode);
+    const mode_t umaskBefore = ::umask(022);
     QTemporaryDir dir;
     fixtures::writeFile(dir.filePath("b.d10"), Bank);
+    const QString output = dir.filePath(outputName(kind));
+    fixtures::writeFile(output, Bytes{1});
+    QVERIFY(::chmod(fixtures::native(output).c_str(), static_cast<mode_t>(earlierMode)) == 0);
+
+    writeOutput(kind, dir.path());
+    ::umask(umaskBefore);
+
+    QCOMPARE(modeOf(output), mode_t(keptMode));
+    QVERIFY(fixtures::readFile(output) != QByteArray(1, '\x01'));
+}
+
+// A file of the user's stays the user's when root repairs in the user's folder; a new name is
+// root's own and follows the umask.
+void TestOutputs::replacedFileKeepsItsOwner()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root may give a file to another user");
+    QTemporaryDir dir;
+    fixtures::writeFile(dir.filePath("b.d10"), Bank);
+    const uid_t user = 65534;
+    const gid_t group = 65534;
     for (const QString &kind : {QStringLiteral("corr"), QStringLiteral("err")}) {
         const QString output = dir.filePath(outputName(kind));
         fixtures::writeFile(output, Bytes{1});
-        QVERIFY(::chmod(fixtures::native(output).c_str(), 0640) == 0);
+        QVERIFY(::chown(fixtures::native(output).c_str(), user, group) == 0);
+        QVERIFY(::chmod(fixtures::native(output).c_str(), 04755) == 0);
+
         writeOutput(kind, dir.path());
+
         struct stat status
         {
         };
         QVERIFY(::stat(fixtures::native(output).c_str(), &status) == 0);
-        QCOMPARE(status.st_mode & 07777, mode_t{0640});
+        QCOMPARE(status.st_uid, user);
+        QCOMPARE(status.st_gid, group);
+        QCOMPARE(status.st_mode & 07777, mode_t{0755});
     }
+}
+
+// The hidden name is cut to fit the file system's limit on names, and every name is taken
+// relative to the folder: a bank the system could open never fails for its outputs' names,
+// however often it is repaired, and however long the path that leads to it.
+void TestOutputs::longNamesWorkEveryTime_data()
+{
+    QTest::addColumn<int>("nameLength"); // of the bank's own name
+    QTest::addColumn<int>("pathLength"); // of the bank's whole path; 0: in the test folder
+    QTest::addColumn<bool>("unnamed");
+
+    for (bool unnamed : {true, false}) {
+        const char *how = unnamed ? "unnamed file" : "hidden temporary name";
+        for (int length : {243, 246, 250})
+            QTest::addRow("%d-byte name, %s", length, how) << length << 0 << unnamed;
+        QTest::addRow("4,090-character path, %s", how) << 200 << 4090 << unnamed;
+    }
+}
+
+void TestOutputs::longNamesWorkEveryTime()
+{
+    QFETCH(int, nameLength);
+    QFETCH(int, pathLength);
+    QFETCH(bool, unnamed);
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    // Folders of 200 characters down to where the bank's name makes up the rest of the path.
+    const QString step = QLatin1Char('/') + QString(200, QLatin1Char('f'));
+    while (pathLength > 0 && pathLength - (folder.size() + step.size()) - 1 >= 20)
+        folder += step;
+    QVERIFY(QDir().mkpath(folder));
+    if (pathLength > 0)
+        nameLength = pathLength - int(folder.size()) - 1;
+    const QString bankName = QString(nameLength - 4, QLatin1Char('b')) + QStringLiteral(".d10");
+    const QString bankPath = folder + QLatin1Char('/') + bankName;
+    if (pathLength > 0)
+        QCOMPARE(bankPath.size(), pathLength);
+    fixtures::writeFile(bankPath, Bank);
+    const std::string bank = fixtures::native(bankPath);
+    const std::string corr = fixtures::native(folder + QStringLiteral("/corr-") + bankName);
+    const std::string err = bank::besideBank(bank, bank::errorListFileName(bank));
+
+    FaultyFiles faults;
+    faults.refuseUnnamedFiles = !unnamed;
+    for (int time = 0; time < 2; ++time) {
+        bank::writeRepairedCopy(bank, corr);
+        bank::saveTextFile(err, std::string_view(ListText.data(), ListText.size()), {});
+    }
+    QCOMPARE(fixtures::readFile(QFile::decodeName(corr.c_str())),
+             fixtures::asByteArray(bank::repairBytes(Bank)));
+    QCOMPARE(fixtures::readFile(QFile::decodeName(err.c_str())), ListText);
+    QCOMPARE(entries(folder).size(), 3);
+}
+
+// "corr-" and the bank's name together can be longer than any name may be: a failure that
+// names the file, and nothing written.
+void TestOutputs::outputNameTooLong()
+{
+    QTemporaryDir dir;
+    const QString bankName = QString(251, QLatin1Char('b')) + QStringLiteral(".d10");
+    const QString bankPath = dir.filePath(bankName);
+    fixtures::writeFile(bankPath, Bank);
+    const QString corr = dir.filePath(QStringLiteral("corr-") + bankName);
+    const QString err = dir.filePath(QStringLiteral("err-") + QString(251, QLatin1Char('b')) +
+                                     QStringLiteral(".txt"));
+    const QString tooLong = QStringLiteral("Cannot create file \"%1\". File name too long");
+    try {
+        bank::writeRepairedCopy(fixtures::native(bankPath), fixtures::native(corr));
+        QFAIL("an output name longer than the file system allows was written");
+    } catch (const bank::FileError &failure) {
+        QCOMPARE(QString::fromUtf8(failure.what()), tooLong.arg(corr));
+    }
+    try {
+        bank::saveTextFile(fixtures::native(err), "list", {});
+        QFAIL("an output name longer than the file system allows was written");
+    } catch (const bank::FileError &failure) {
+        QCOMPARE(QString::fromUtf8(failure.what()), tooLong.arg(err));
+    }
+    QCOMPARE(entries(dir.path()), QStringList{bankName});
+}
+
+// A hidden temporary file is removed after a failure, even where the removal itself first fails
+// (a full FUSE file system refuses it): the file is emptied and removed again. Where removal
+// keeps failing, what stays holds nothing.
+void TestOutputs::hiddenFileRemovedAfterFailure_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<int>("failedRemovals");
+
+    for (const char *kind : {"corr", "err"})
+        for (bool unnamed : {true, false})
+            for (int failedRemovals : {0, 1, 2})
+                QTest::addRow("%s-, %s, %d failed removals", kind,
+                              unnamed ? "unnamed file" : "hidden temporary name", failedRemovals)
+                    << QString::fromLatin1(kind) << unnamed << failedRemovals;
+}
+
+void TestOutputs::hiddenFileRemovedAfterFailure()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, unnamed);
+    QFETCH(int, failedRemovals);
+    QTemporaryDir dir;
+    fixtures::writeFile(dir.filePath("b.d10"), Bank);
+    const QString output = dir.filePath(outputName(kind));
+    fixtures::writeFile(output, Bytes(Earlier.begin(), Earlier.end()));
+
+    FaultyFiles faults;
+    faults.refuseUnnamedFiles = !unnamed;
+    faults.failAt(FaultyFiles::Renameat, 0, EIO); // the hidden file stands complete by then
+    for (int call = 0; call < failedRemovals; ++call)
+        faults.failAt(FaultyFiles::Unlinkat, call, ENOSPC);
+    QVERIFY_THROWS_EXCEPTION(bank::FileError, writeOutput(kind, dir.path()));
+
+    QCOMPARE(fixtures::readFile(output), Earlier);
+    QStringList expected{"b.d10", outputName(kind)};
+    const QStringList left = entries(dir.path());
+    if (failedRemovals < 2) {
+        QCOMPARE(left, expected);
+        return;
+    }
+    QCOMPARE(left.size(), 3);
+    for (const QString &name : left)
+        if (!expected.contains(name)) {
+            QVERIFY2(name.startsWith(QLatin1Char('.') + outputName(kind) + QLatin1Char('.')),
+                     qPrintable(name));
+            QCOMPARE(QFileInfo(dir.filePath(name)).size(), 0);
+        }
 }
 
 // A read that fails, at the start or part-way, ends the scan and the copy with a failure.
@@ -217,7 +419,12 @@ void TestOutputs::errorTexts_data()
     QTest::newRow("ENOENT") << ENOENT << 2 << "File not found";
     QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << 3 << "Invalid filename";
     QTest::newRow("EMFILE") << EMFILE << 4 << "Too many open files";
+    QTest::newRow("ENOTDIR") << ENOTDIR << 3 << "Invalid filename";
+    QTest::newRow("ENFILE") << ENFILE << 4 << "Too many open files";
     QTest::newRow("EACCES") << EACCES << 5 << "File access denied";
+    QTest::newRow("EPERM") << EPERM << 5 << "File access denied";
+    QTest::newRow("EROFS") << EROFS << 5 << "File access denied";
+    QTest::newRow("EDQUOT") << EDQUOT << 101 << "Disk full";
     QTest::newRow("a folder in the way") << EISDIR << 5 << "File access denied";
     QTest::newRow("ENOSPC") << ENOSPC << 101 << "Disk full";
     // Errors the table does not map read as the system says, never as one of its texts.

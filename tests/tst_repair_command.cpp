@@ -52,8 +52,6 @@ private:
 void TestRepairCommand::init()
 {
     m_program = std::make_unique<Program>();
-    if (QFile::exists(repairedPath()))
-        fixtures::makeUnwritable(repairedPath(), false); // left so by a failed row
     QFile::remove(repairedPath());
     QDir(repairedPath()).removeRecursively();
 }
@@ -193,16 +191,16 @@ void TestRepairCommand::repairedCopyCannotBeCreated_data()
 {
     QTest::addColumn<QString>("inTheWay");
     QTest::newRow("a folder named like the copy") << "folder";
-    QTest::newRow("a read-only file named like the copy") << "read-only";
+    QTest::newRow("a file named like the copy that the user may not write") << "read-only";
 }
 
 void TestRepairCommand::repairedCopyCannotBeCreated()
 {
     QFETCH(QString, inTheWay);
+    FaultyFiles faults;
     if (inTheWay == QLatin1String("read-only")) {
         fixtures::writeFile(repairedPath(), Bytes{1, 2, 3});
-        if (!fixtures::makeUnwritable(repairedPath()))
-            QSKIP("this file system cannot make a file unwritable for root");
+        faults.refuseWriteAccess = true; // as the system answers for a read-only file, root too
     } else {
         QDir(m_dir.path()).mkdir(QStringLiteral("corr-bank.d10"));
     }
@@ -215,10 +213,8 @@ void TestRepairCommand::repairedCopyCannotBeCreated()
     QCOMPARE(m_program->listBytes(), Header + "1)  2. Sound 02  \r\n");
     QCOMPARE(m_program->Form1->ErrorCount, 1);
     QVERIFY(m_program->Form1->btnSave->isEnabled());
-    if (inTheWay == QLatin1String("read-only")) {
-        fixtures::makeUnwritable(repairedPath(), false);
+    if (inTheWay == QLatin1String("read-only"))
         QCOMPARE(fixtures::readFile(repairedPath()), QByteArray("\x01\x02\x03"));
-    }
 }
 
 void TestRepairCommand::copyLandsBesideBankOutsideCurrentDirectory()

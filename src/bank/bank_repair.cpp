@@ -6,6 +6,7 @@
 #include "replacement_file.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace bank {
 
@@ -86,7 +87,12 @@ void BankRepair::copyTo(const std::string &outputPath, std::span<const FileIdent
     m_protected.emplace_back();
     onBank(m_bank.identity(m_protected.back()));
     ReplacementFile RepairedFile;
-    onOutput(ReplacementFile::create(outputPath, m_protected, RepairedFile));
+    if (const int error = ReplacementFile::create(outputPath, m_protected, RepairedFile)) {
+        // The input/output error's own text ("Invalid filename") would not say which name.
+        if (error == ENAMETOOLONG)
+            throw cannotCreate(outputPath, error);
+        onOutput(error);
+    }
 
     RepairCopy copy;
     for (;;) {

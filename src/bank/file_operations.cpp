@@ -7,9 +7,9 @@
 
 namespace bank {
 
-int FileOperations::open(const char *path, int flags, mode_t mode)
+int FileOperations::openat(int folder, const char *path, int flags, mode_t mode)
 {
-    return ::open(path, flags, mode);
+    return ::openat(folder, path, flags, mode);
 }
 
 ssize_t FileOperations::read(int descriptor, void *buffer, std::size_t size)
@@ -32,9 +32,34 @@ int FileOperations::fdatasync(int descriptor)
     return ::fdatasync(descriptor);
 }
 
+int FileOperations::ftruncate(int descriptor, off_t length)
+{
+    return ::ftruncate(descriptor, length);
+}
+
+int FileOperations::fchmod(int descriptor, mode_t mode)
+{
+    return ::fchmod(descriptor, mode);
+}
+
+int FileOperations::fchown(int descriptor, uid_t owner, gid_t group)
+{
+    return ::fchown(descriptor, owner, group);
+}
+
 int FileOperations::close(int descriptor)
 {
     return ::close(descriptor);
+}
+
+int FileOperations::fstatat(int folder, const char *path, struct stat *status, int flags)
+{
+    return ::fstatat(folder, path, status, flags);
+}
+
+int FileOperations::faccessat(int folder, const char *path, int mode, int flags)
+{
+    return ::faccessat(folder, path, mode, flags);
 }
 
 int FileOperations::linkat(int fromFolder, const char *from, int toFolder, const char *to,
@@ -43,9 +68,14 @@ int FileOperations::linkat(int fromFolder, const char *from, int toFolder, const
     return ::linkat(fromFolder, from, toFolder, to, flags);
 }
 
-int FileOperations::rename(const char *from, const char *to)
+int FileOperations::renameat(int fromFolder, const char *from, int toFolder, const char *to)
 {
-    return ::rename(from, to);
+    return ::renameat(fromFolder, from, toFolder, to);
+}
+
+int FileOperations::unlinkat(int folder, const char *path, int flags)
+{
+    return ::unlinkat(folder, path, flags);
 }
 
 namespace {

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <cstddef>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 
 // The system calls through which the program reads banks and writes its files. They go through
 // this one small interface so that a test can make any of them fail at any call and check what
 // the failure leaves behind. Each returns what the system call returns and sets errno likewise.
+//
+// Not here, because they cannot fail on a descriptor the program holds open: fstat() of an
+// open bank, fcntl() clearing O_NONBLOCK on it, fpathconf() (a failure falls back to the usual
+// limit) and the close of a folder opened only to name files in it.
 namespace bank {
 
 class FileOperations
@@ -14,14 +19,20 @@ class FileOperations
 public:
     virtual ~FileOperations() = default;
 
-    virtual int open(const char *path, int flags, mode_t mode);
+    virtual int openat(int folder, const char *path, int flags, mode_t mode);
     virtual ssize_t read(int descriptor, void *buffer, std::size_t size);
     virtual ssize_t write(int descriptor, const void *bytes, std::size_t size);
     virtual ssize_t writev(int descriptor, const iovec *pieces, int count);
     virtual int fdatasync(int descriptor);
+    virtual int ftruncate(int descriptor, off_t length);
+    virtual int fchmod(int descriptor, mode_t mode);
+    virtual int fchown(int descriptor, uid_t owner, gid_t group);
     virtual int close(int descriptor);
+    virtual int fstatat(int folder, const char *path, struct stat *status, int flags);
+    virtual int faccessat(int folder, const char *path, int mode, int flags);
     virtual int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags);
-    virtual int rename(const char *from, const char *to);
+    virtual int renameat(int fromFolder, const char *from, int toFolder, const char *to);
+    virtual int unlinkat(int folder, const char *path, int flags);
 };
 
 // The operations in use: the system's own unless a test has put others in place.

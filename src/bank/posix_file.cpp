@@ -13,6 +13,38 @@
 
 namespace bank {
 
+OpenFolder::OpenFolder(OpenFolder &&other) noexcept
+    : m_descriptor(std::exchange(other.m_descriptor, -1))
+{
+}
+
+OpenFolder &OpenFolder::operator=(OpenFolder &&other) noexcept
+{
+    if (this != &other) {
+        OpenFolder old(std::move(*this));
+        m_descriptor = std::exchange(other.m_descriptor, -1);
+    }
+    return *this;
+}
+
+OpenFolder::~OpenFolder()
+{
+    // Nothing was written through this descriptor, so its close has nothing to report.
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+int OpenFolder::open(const std::string &path, OpenFolder &folder) noexcept
+{
+    const int descriptor = fileOperations().openat(AT_FDCWD, path.empty() ? "." : path.c_str(),
+                                                   O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
+    if (descriptor < 0)
+        return errno;
+    folder = OpenFolder();
+    folder.m_descriptor = descriptor;
+    return 0;
+}
+
 PosixFile::PosixFile(PosixFile &&other) noexcept
     : m_descriptor(std::exchange(other.m_descriptor, -1)),
       m_identity(std::exchange(other.m_identity, std::nullopt))
@@ -124,7 +156,8 @@ int clearNonBlocking(int descriptor)
 int PosixFile::openForReading(const std::string &path, PosixFile &file) noexcept
 {
     PosixFile opened(
-        fileOperations().open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0));
+        fileOperations().openat(AT_FDCWD, path.c_str(),
+                                  O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0));
     if (!opened.isOpen())
         return errno;
     struct stat status

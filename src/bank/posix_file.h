@@ -11,8 +11,8 @@
 #include <sys/uio.h>
 
 // Plain POSIX file access. Each operation reports an errno value (0 for success) instead of
-// throwing, so that the callers can turn it into the text their command shows. Every system
-// call that can fail on the way goes through fileOperations().
+// throwing, so that the callers can turn it into the text their command shows. The system calls
+// go through fileOperations(), but for those its comment names.
 namespace bank {
 
 // What makes a file the same file, whatever links lead to it.
@@ -25,8 +25,30 @@ struct FileIdentity
 
 // The identities of those `paths` that exist; taken once, before a batch writes anything.
 std::vector<FileIdentity> identitiesOf(std::span<const std::string> paths);
-// The identity of the file at `path`, links followed; nothing when there is none.
+// The identity of the file at `path`, links followed; nothing when there is none or it cannot
+// be looked up (a plain stat(), not through fileOperations(): a failure only means that there
+// is no such file to keep apart from the others).
 std::optional<FileIdentity> identityOf(const std::string &path);
+
+// A folder held open (O_PATH) so that files are named relative to it: the folder is looked up
+// once, and a name never fails for the length of the path that leads to it.
+class OpenFolder
+{
+public:
+    OpenFolder() = default;
+    OpenFolder(OpenFolder &&other) noexcept;
+    OpenFolder &operator=(OpenFolder &&other) noexcept;
+    OpenFolder(const OpenFolder &) = delete;
+    OpenFolder &operator=(const OpenFolder &) = delete;
+    ~OpenFolder();
+
+    // Opens `path`, "." when it is empty.
+    static int open(const std::string &path, OpenFolder &folder) noexcept;
+    int descriptor() const noexcept { return m_descriptor; }
+
+private:
+    int m_descriptor = -1;
+};
 
 class PosixFile
 {

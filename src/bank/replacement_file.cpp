@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <fcntl.h>
 #include <optional>
 #include <random>
@@ -18,35 +18,42 @@ namespace bank {
 
 namespace {
 
-FileIdentity identityOf(const struct stat &status)
-{
-    return {status.st_dev, status.st_ino};
-}
-
 bool isProtected(const struct stat &status, std::span<const FileIdentity> protectedFiles)
 {
-    return std::find(protectedFiles.begin(), protectedFiles.end(), identityOf(status)) !=
+    const FileIdentity identity{status.st_dev, status.st_ino};
+    return std::find(protectedFiles.begin(), protectedFiles.end(), identity) !=
            protectedFiles.end();
 }
 
-// Whether `path` may be given a new file, and whether one stands there already.
-int checkFinalName(const std::string &path, std::span<const FileIdentity> protectedFiles,
-                   bool &exists, std::optional<mode_t> &keptMode)
+// What stands under the final name before the new file takes its place.
+struct EarlierFile
 {
-    exists = false;
-    keptMode.reset();
+    bool exists = false;
+    std::optional<mode_t> mode; // permissions to keep: those of a plain file, never of a link
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
+// Whether `name` in `folder` may be given a new file, and what stands there already.
+int lookAtFinalName(int folder, const std::string &name,
+                    std::span<const FileIdentity> protectedFiles, EarlierFile &earlier)
+{
+    FileOperations &operations = fileOperations();
     struct stat status
     {
     };
-    if (::lstat(path.c_str(), &status) != 0)
+    if (operations.fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? 0 : errno;
-    exists = true;
+    earlier.exists = true;
+    earlier.owner = status.st_uid;
+    earlier.group = status.st_gid;
     if (S_ISLNK(status.st_mode)) {
         // The link itself is replaced, but never when it leads to a bank.
         struct stat target
         {
         };
-        if (::stat(path.c_str(), &target) == 0 && isProtected(target, protectedFiles))
+        if (operations.fstatat(folder, name.c_str(), &target, 0) == 0 &&
+            isProtected(target, protectedFiles))
             return SameAsBank;
         return 0;
     }
@@ -57,37 +64,48 @@ int checkFinalName(const std::string &path, std::span<const FileIdentity> protec
     if (isProtected(status, protectedFiles))
         return SameAsBank;
     // A file the user may not write stays refused, although a rename could replace it.
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+    if (operations.faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0)
         return errno;
-    keptMode = status.st_mode & 07777; // the new file keeps the permissions of the one it replaces
+    // A setuid, setgid or sticky bit is never handed on: a file planted with one in a folder
+    // that root repairs in would otherwise become a program that runs as root.
+    earlier.mode = status.st_mode & 0777;
     return 0;
 }
 
-// A hidden name beside `path`: ".{name}.{six random letters}".
-std::string hiddenNameFor(const std::string &path)
+// Gives the new file the earlier file's owner and group where the process may (root, or the
+// capability to change owners); an ordinary user may still give it the earlier group. Where
+// neither is allowed the new file stays the user's own, which is no failure.
+int keepOwner(int descriptor, const EarlierFile &earlier)
 {
-    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device random;
-    std::string suffix(6, ' ');
-    for (char &letter : suffix)
-        letter = Letters[random() % (sizeof Letters - 1)];
-    std::string hidden(1, '.');
-    hidden.append(fileNamePart(path)).append(1, '.').append(suffix);
-    return joinPath(folderPart(path), hidden);
+    FileOperations &operations = fileOperations();
+    if (operations.fchown(descriptor, earlier.owner, earlier.group) == 0)
+        return 0;
+    if (errno != EPERM)
+        return errno;
+    if (operations.fchown(descriptor, static_cast<uid_t>(-1), earlier.group) == 0 ||
+        errno == EPERM)
+        return 0;
+    return errno;
 }
 
-// Tries `attempt` with new hidden names while the name it drew was taken.
-template <typename Attempt>
-int underHiddenName(const std::string &path, std::string &name, Attempt attempt)
+std::size_t nameLimitOf(int folder)
 {
-    for (int tries = 0; tries < 100; ++tries) {
-        name = hiddenNameFor(path);
-        if (attempt(name))
-            return 0;
-        if (errno != EEXIST)
-            return errno;
-    }
-    return EEXIST;
+    const long limit = ::fpathconf(folder, _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : std::size_t{NAME_MAX};
+}
+
+// A hidden name for `name`: ".{name}.{six random letters}", with as much of `name` as the
+// limit leaves room for.
+std::string hiddenNameFor(const std::string &name, std::size_t limit)
+{
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static constexpr std::size_t SuffixLength = 6;
+    std::random_device random;
+    std::string hidden(1, '.');
+    hidden.append(name, 0, std::min(name.size(), limit - SuffixLength - 2)).append(1, '.');
+    for (std::size_t index = 0; index < SuffixLength; ++index)
+        hidden += Letters[random() % (sizeof Letters - 1)];
+    return hidden;
 }
 
 // O_TMPFILE needs a file system that supports it, and giving the file a name needs /proc.
@@ -105,7 +123,8 @@ bool refusedUnnamed(int error)
 } // namespace
 
 ReplacementFile::ReplacementFile(ReplacementFile &&other) noexcept
-    : m_path(std::move(other.m_path)), m_temporaryName(std::exchange(other.m_temporaryName, {})),
+    : m_folder(std::move(other.m_folder)), m_name(std::exchange(other.m_name, {})),
+      m_temporaryName(std::exchange(other.m_temporaryName, {})), m_nameLimit(other.m_nameLimit),
       m_file(std::move(other.m_file)), m_replaces(other.m_replaces)
 {
 }
@@ -114,8 +133,10 @@ ReplacementFile &ReplacementFile::operator=(ReplacementFile &&other) noexcept
 {
     if (this != &other) {
         discard();
-        m_path = std::move(other.m_path);
+        m_folder = std::move(other.m_folder);
+        m_name = std::exchange(other.m_name, {});
         m_temporaryName = std::exchange(other.m_temporaryName, {});
+        m_nameLimit = other.m_nameLimit;
         m_file = std::move(other.m_file);
         m_replaces = other.m_replaces;
     }
@@ -127,38 +148,61 @@ ReplacementFile::~ReplacementFile()
     discard();
 }
 
+template <typename Attempt>
+int ReplacementFile::underHiddenName(Attempt attempt)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        m_temporaryName = hiddenNameFor(m_name, m_nameLimit);
+        if (attempt(m_temporaryName))
+            return 0;
+        const int error = errno;
+        m_temporaryName.clear(); // nothing was made under it
+        if (error != EEXIST)
+            return error;
+    }
+    return EEXIST;
+}
+
 int ReplacementFile::create(const std::string &path, std::span<const FileIdentity> protectedFiles,
                             ReplacementFile &file) noexcept
 {
     ReplacementFile created;
-    created.m_path = path;
-    std::optional<mode_t> keptMode;
-    if (const int error = checkFinalName(path, protectedFiles, created.m_replaces, keptMode))
+    if (const int error = OpenFolder::open(folderPart(path), created.m_folder))
         return error;
-    const mode_t mode = keptMode.value_or(0666);
+    const int folder = created.m_folder.descriptor();
+    created.m_name = fileNamePart(path);
+    created.m_nameLimit = nameLimitOf(folder);
+    if (created.m_name.size() > created.m_nameLimit)
+        return ENAMETOOLONG;
+    EarlierFile earlier;
+    if (const int error = lookAtFinalName(folder, created.m_name, protectedFiles, earlier))
+        return error;
+    created.m_replaces = earlier.exists;
+    const mode_t mode = earlier.mode.value_or(0666);
 
-    const std::string folder = folderPart(path).empty() ? "." : folderPart(path);
     FileOperations &operations = fileOperations();
     if (unnamedFilesPossible()) {
         created.m_file =
-            PosixFile(operations.open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+            PosixFile(operations.openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
         if (!created.m_file.isOpen() && !refusedUnnamed(errno))
             return errno;
     }
     if (!created.m_file.isOpen()) {
-        const int error =
-            underHiddenName(path, created.m_temporaryName, [&](const std::string &name) {
-                created.m_file = PosixFile(operations.open(
-                    name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
-                return created.m_file.isOpen();
-            });
-        if (error != 0) {
-            created.m_temporaryName.clear(); // nothing was created under it
+        const int error = created.underHiddenName([&](const std::string &name) {
+            created.m_file = PosixFile(operations.openat(
+                folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+            return created.m_file.isOpen();
+        });
+        if (error != 0)
             return error;
-        }
     }
-    // The umask applies at creation; a replaced file's own permissions are kept as they were.
-    if (keptMode && ::fchmod(created.m_file.descriptor(), *keptMode) != 0)
+    const int descriptor = created.m_file.descriptor();
+    if (earlier.exists)
+        if (const int error = keepOwner(descriptor, earlier))
+            return error;
+    // The umask applies at creation, and a change of owner may clear bits: a replaced file's
+    // own permissions are set once more.
+    if (earlier.mode && operations.fchmod(descriptor, *earlier.mode) != 0)
         return errno;
     file = std::move(created);
     return 0;
@@ -177,6 +221,7 @@ int ReplacementFile::write(std::span<iovec> pieces) noexcept
 int ReplacementFile::commit() noexcept
 {
     FileOperations &operations = fileOperations();
+    const int folder = m_folder.descriptor();
     auto fail = [this](int error) {
         discard();
         return error;
@@ -187,14 +232,14 @@ int ReplacementFile::commit() noexcept
     if (m_temporaryName.empty()) {
         const std::string self = "/proc/self/fd/" + std::to_string(m_file.descriptor());
         auto linkAs = [&](const std::string &name) {
-            return operations.linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(),
+            return operations.linkat(AT_FDCWD, self.c_str(), folder, name.c_str(),
                                      AT_SYMLINK_FOLLOW) == 0;
         };
         if (!m_replaces) {
             // A new name: the link makes the complete file appear at once.
-            if (linkAs(m_path)) {
+            if (linkAs(m_name)) {
                 if (const int error = m_file.close()) {
-                    ::unlink(m_path.c_str());
+                    operations.unlinkat(folder, m_name.c_str(), 0);
                     return error;
                 }
                 return 0;
@@ -206,14 +251,12 @@ int ReplacementFile::commit() noexcept
             if (operations.fdatasync(m_file.descriptor()) != 0)
                 return fail(errno);
         }
-        if (const int error = underHiddenName(m_path, m_temporaryName, linkAs)) {
-            m_temporaryName.clear();
+        if (const int error = underHiddenName(linkAs))
             return fail(error);
-        }
     }
     if (const int error = m_file.close())
         return fail(error);
-    if (operations.rename(m_temporaryName.c_str(), m_path.c_str()) != 0)
+    if (operations.renameat(folder, m_temporaryName.c_str(), folder, m_name.c_str()) != 0)
         return fail(errno);
     m_temporaryName.clear();
     return 0;
@@ -221,9 +264,27 @@ int ReplacementFile::commit() noexcept
 
 void ReplacementFile::discard() noexcept
 {
-    m_file.close();
     if (!m_temporaryName.empty())
-        ::unlink(m_temporaryName.c_str());
+        removeHiddenFile();
+    m_file.close();
+}
+
+void ReplacementFile::removeHiddenFile() noexcept
+{
+    FileOperations &operations = fileOperations();
+    const int folder = m_folder.descriptor();
+    const char *const name = m_temporaryName.c_str();
+    if (operations.unlinkat(folder, name, 0) != 0 && errno != ENOENT) {
+        // A full file system can refuse even a removal (FUSE file systems do): giving back the
+        // file's space first lets the second try succeed.
+        if (m_file.isOpen()) {
+            operations.ftruncate(m_file.descriptor(), 0);
+        } else {
+            PosixFile hidden(operations.openat(
+                folder, name, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
+        }
+        operations.unlinkat(folder, name, 0);
+    }
     m_temporaryName.clear();
 }
 

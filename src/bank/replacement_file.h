@@ -10,9 +10,13 @@ namespace bank {
 // A new file that takes the place of `path` only once it is complete. It is written in the
 // same folder as an unnamed file (O_TMPFILE), or where the file system cannot do that under a
 // hidden temporary name, and commit() gives it the final name: by a link for a new name, by a
-// rename over an earlier file. Until then, and after any failure or an interruption, the
-// earlier file of that name is as it was. A failure leaves nothing else behind; an
-// interruption leaves nothing of an unnamed file, and at most the hidden temporary file.
+// rename over an earlier file (from a hidden name, which an unnamed file is first linked to).
+// Until then, and after any failure or an interruption, the earlier file of that name is as it
+// was. A failure leaves nothing else behind; an interruption leaves at most the hidden file.
+//
+// Every name is taken relative to the folder, which is opened once: so an output never fails
+// for the length of the path that leads to it, and the hidden name is shortened to fit the
+// file system's limit on names.
 class ReplacementFile
 {
 public:
@@ -24,10 +28,15 @@ public:
     // Without commit(), the new file is thrown away.
     ~ReplacementFile();
 
-    // Starts a new file for `path`. Refused: a folder (EISDIR) or another kind of non-file
-    // (NotRegularFile) in that place, one of `protectedFiles` there, also through a link
-    // (SameAsBank), and an existing file that the user may not write (as the system says).
-    // A symbolic link in that place is replaced itself; its target is never touched.
+    // Starts a new file for `path`. Refused: a name longer than the file system allows
+    // (ENAMETOOLONG), a folder (EISDIR) or another kind of non-file (NotRegularFile) in that
+    // place, one of `protectedFiles` there, also through a link (SameAsBank), and an existing
+    // file that the user may not write (as the system says). A symbolic link in that place is
+    // replaced itself; its target is never touched.
+    //
+    // Over an earlier file the new one takes its permissions, less the setuid, setgid and
+    // sticky bits, and, where the process may give files away, its owner and group: a file of
+    // the user's stays the user's, also when root repairs. A new name follows the umask.
     static int create(const std::string &path, std::span<const FileIdentity> protectedFiles,
                       ReplacementFile &file) noexcept;
 
@@ -40,9 +49,15 @@ public:
 
 private:
     void discard() noexcept;
+    void removeHiddenFile() noexcept;
+    // Tries `attempt` with new hidden names while the name it drew was taken.
+    template <typename Attempt>
+    int underHiddenName(Attempt attempt);
 
-    std::string m_path;
-    std::string m_temporaryName; // the hidden name while the file has one
+    OpenFolder m_folder;
+    std::string m_name;          // the final name, in m_folder
+    std::string m_temporaryName; // the hidden name, in m_folder, while the file has one
+    std::size_t m_nameLimit = 0; // the longest name the folder's file system takes
     PosixFile m_file;
     bool m_replaces = false; // a file of the final name exists
 };

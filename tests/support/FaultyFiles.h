@@ -7,38 +7,55 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
-// File operations for tests: the system's own, except that one chosen call of one chosen
-// operation fails with a chosen error. Reads can be cut into small pieces, and unnamed files
-// (O_TMPFILE) refused as by a file system that cannot make them. In place while it lives.
+// File operations for tests: the system's own, except that chosen calls of chosen operations
+// fail with chosen errors. Reads can be cut into small pieces, unnamed files (O_TMPFILE)
+// refused as by a file system that cannot make them, and write access refused as for a file
+// the user may not write (root included). In place while it lives.
 class FaultyFiles : public bank::FileOperations
 {
 public:
-    enum Operation { Read, Write, Fdatasync, Close, Linkat, Rename, OperationCount };
+    enum Operation {
+        Open,
+        Read,
+        Write,
+        Fdatasync,
+        Ftruncate,
+        Fchmod,
+        Fchown,
+        Close,
+        Fstatat,
+        Faccessat,
+        Linkat,
+        Renameat,
+        Unlinkat,
+        OperationCount
+    };
 
     FaultyFiles() : m_previous(bank::setFileOperations(this)) {}
     ~FaultyFiles() override { bank::setFileOperations(m_previous); }
     FaultyFiles(const FaultyFiles &) = delete;
     FaultyFiles &operator=(const FaultyFiles &) = delete;
 
-    // The `call`-th call (from 0) of `operation` fails with `error`.
+    // The `call`-th call (from 0) of `operation` fails with `error`; each call adds a failure.
     void failAt(Operation operation, int call, int error)
     {
-        m_operation = operation;
-        m_call = call;
-        m_error = error;
+        m_failures.push_back({operation, call, error});
     }
     bool fired() const { return m_fired; }
+    int calls(Operation operation) const { return m_calls[operation]; }
     std::size_t readLimit = 0; // the most one read delivers; 0: no limit
     bool refuseUnnamedFiles = false;
+    bool refuseWriteAccess = false; // every file looks read-only to the program
 
-    int open(const char *path, int flags, mode_t mode) override
+    int openat(int folder, const char *path, int flags, mode_t mode) override
     {
         if (refuseUnnamedFiles && (flags & O_TMPFILE) == O_TMPFILE) {
             errno = EOPNOTSUPP;
             return -1;
         }
-        return FileOperations::open(path, flags, mode);
+        return fails(Open) ? -1 : FileOperations::openat(folder, path, flags, mode);
     }
     ssize_t read(int descriptor, void *buffer, std::size_t size) override
     {
@@ -59,35 +76,71 @@ public:
     {
         return fails(Fdatasync) ? -1 : FileOperations::fdatasync(descriptor);
     }
+    int ftruncate(int descriptor, off_t length) override
+    {
+        return fails(Ftruncate) ? -1 : FileOperations::ftruncate(descriptor, length);
+    }
+    int fchmod(int descriptor, mode_t mode) override
+    {
+        return fails(Fchmod) ? -1 : FileOperations::fchmod(descriptor, mode);
+    }
+    int fchown(int descriptor, uid_t owner, gid_t group) override
+    {
+        return fails(Fchown) ? -1 : FileOperations::fchown(descriptor, owner, group);
+    }
     int close(int descriptor) override
     {
         // A close that reports an error has still released the descriptor.
         const int result = FileOperations::close(descriptor);
         return fails(Close) ? -1 : result;
     }
+    int fstatat(int folder, const char *path, struct stat *status, int flags) override
+    {
+        return fails(Fstatat) ? -1 : FileOperations::fstatat(folder, path, status, flags);
+    }
+    int faccessat(int folder, const char *path, int mode, int flags) override
+    {
+        if (refuseWriteAccess && (mode & W_OK)) {
+            errno = EACCES;
+            return -1;
+        }
+        return fails(Faccessat) ? -1 : FileOperations::faccessat(folder, path, mode, flags);
+    }
     int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags) override
     {
         return fails(Linkat) ? -1 : FileOperations::linkat(fromFolder, from, toFolder, to, flags);
     }
-    int rename(const char *from, const char *to) override
+    int renameat(int fromFolder, const char *from, int toFolder, const char *to) override
     {
-        return fails(Rename) ? -1 : FileOperations::rename(from, to);
+        return fails(Renameat) ? -1 : FileOperations::renameat(fromFolder, from, toFolder, to);
+    }
+    int unlinkat(int folder, const char *path, int flags) override
+    {
+        return fails(Unlinkat) ? -1 : FileOperations::unlinkat(folder, path, flags);
     }
 
 private:
+    struct Failure
+    {
+        Operation operation;
+        int call;
+        int error;
+    };
+
     bool fails(Operation operation)
     {
-        if (operation != m_operation || m_calls[operation]++ != m_call)
-            return false;
-        m_fired = true;
-        errno = m_error;
-        return true;
+        const int call = m_calls[operation]++;
+        for (const Failure &failure : m_failures)
+            if (failure.operation == operation && failure.call == call) {
+                m_fired = true;
+                errno = failure.error;
+                return true;
+            }
+        return false;
     }
 
     bank::FileOperations *m_previous;
     std::array<int, OperationCount> m_calls{};
-    Operation m_operation = OperationCount;
-    int m_call = -1;
-    int m_error = 0;
+    std::vector<Failure> m_failures;
     bool m_fired = false;
 };
