@@ -68,11 +68,13 @@ private slots:
     void outputDirectory();
     void neverWritesOverANamedBank();
     void outputsOfOneCallNeverReplaceEachOther();
+    void sameFolderSpelledTwoWays();
     void failuresNobodyWouldSee_data();
     void failuresNobodyWouldSee();
     void killedRepairLeavesEarlierCopy();
     void checkAsJsonLines();
     void namesThatAreNotUtf8();
+    void jsonKeepsEveryPathByte();
     void windowProgramArguments_data();
     void windowProgramArguments();
 };
@@ -144,6 +146,10 @@ void TestCli::exitStatus_data()
     QTest::newRow("check, a folder")
         << QStringList{"check", "folder"} << 2
         << QByteArray("folder: Cannot open file \"%DIR%/folder\". Is a directory.\n");
+    // A failure outranks the errors of a later bank.
+    QTest::newRow("check, a failing bank before one with errors")
+        << QStringList{"check", "missing.d10", "bad.d10"} << 2
+        << QByteArray("missing.d10: Cannot open file");
     QTest::newRow("check, an empty bank") << QStringList{"check", "empty.d10"} << 0 << QByteArray();
     QTest::newRow("repair") << QStringList{"repair", "bad.d10", "clean.d10"} << 0 << QByteArray();
     QTest::newRow("no command") << QStringList{} << 2 << QByteArray("A subcommand is required\n");
@@ -264,6 +270,26 @@ void TestCli::outputsOfOneCallNeverReplaceEachOther()
     QCOMPARE(fixtures::readFile(dir.filePath("out/corr-same.d10")),
              fixtures::asByteArray(bank::repairBytes(first)));
     QVERIFY(fixtures::readFile(dir.filePath("out/err-same.txt")).endsWith("1)  2. Sound 02  \r\n"));
+}
+
+// However the folder is spelt, a file that an earlier bank of the call wrote is not replaced.
+void TestCli::sameFolderSpelledTwoWays()
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("d");
+    const Bytes first = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
+    fixtures::writeFile(dir.filePath("d/x.d10"), first);
+    fixtures::writeFile(dir.filePath("d/x.bak"),
+                        fixtures::withErrorsAt(fixtures::cleanBank(), {400, 500}));
+    QDir::setCurrent(dir.path());
+
+    const Run run = runCli({"repair", "--report", "d/x.d10", "d/../d/x.bak"});
+
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.err, QByteArray("d/../d/x.bak: cannot write \"d/../d/err-x.txt\": Another bank "
+                                 "in this call was saved under that name.\n"));
+    QVERIFY(fixtures::readFile(dir.filePath("d/err-x.txt")).endsWith("1)  2. Sound 02  \r\n"));
+    QVERIFY(!QFile::exists(dir.filePath("d/corr-x.bak"))); // refused before anything is written
 }
 
 void TestCli::failuresNobodyWouldSee_data()
@@ -404,6 +430,56 @@ void TestCli::namesThatAreNotUtf8()
     QVERIFY(QByteArray(start, static_cast<qsizetype>(got))
                 .startsWith("Brindle Sound bank \"caf\xE9.d10\".\r\n"));
     QVERIFY(::access((folder + "corr-caf\xE9.d10").c_str(), F_OK) == 0);
+}
+
+// JSON strings hold only UTF-8: a path in other bytes still comes out in valid JSON, and its
+// exact bytes with it, so that two such files never read as the same path.
+void TestCli::jsonKeepsEveryPathByte()
+{
+    QTemporaryDir dir;
+    const std::string folder = fixtures::native(dir.path()) + "/";
+    for (const std::string name : {"caf\xE9.d10", "\xFF\xFE.d10"}) {
+        std::FILE *bank = std::fopen((folder + name).c_str(), "wb");
+        QVERIFY(bank);
+        const Bytes bytes = fixtures::cleanBank();
+        QCOMPARE(std::fwrite(bytes.data(), 1, bytes.size(), bank), bytes.size());
+        std::fclose(bank);
+    }
+    QProcess shell;
+    shell.setWorkingDirectory(dir.path());
+    shell.start("/bin/sh", {"-c", QStringLiteral("exec \"%1\" check --json \"$(printf 'caf\\351.d10')\" "
+                                                 "\"$(printf '\\377\\376.d10')\" "
+                                                 "\"$(printf 'gone\\351.d10')\" caf\u00e9.d10")
+                                      .arg(BRINDLE_CLI)});
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(shell.exitCode(), 2);
+    const QList<QByteArray> lines = shell.readAllStandardOutput().trimmed().split('\n');
+    QCOMPARE(lines.size(), 4);
+    QList<QJsonObject> objects;
+    for (const QByteArray &line : lines) {
+        QJsonParseError problem{};
+        objects << QJsonDocument::fromJson(line, &problem).object();
+        QCOMPARE(problem.error, QJsonParseError::NoError);
+    }
+    auto bytesOf = [](const QJsonValue &value) {
+        QByteArray bytes;
+        for (const QJsonValue &byte : value.toArray())
+            bytes += char(byte.toInt(-1));
+        return bytes;
+    };
+    QCOMPARE(objects[0]["path"].toString(), QStringLiteral("caf\uFFFD.d10"));
+    QCOMPARE(bytesOf(objects[0]["path_bytes"]), QByteArray("caf\xE9.d10"));
+    QCOMPARE(bytesOf(objects[1]["path_bytes"]), QByteArray("\xFF\xFE.d10"));
+    QCOMPARE(objects[1]["errors"].toInt(), 0);
+    QCOMPARE(bytesOf(objects[2]["path_bytes"]), QByteArray("gone\xE9.d10"));
+    QCOMPARE(bytesOf(objects[2]["failure_bytes"]),
+             "Cannot open file \"" + QFile::encodeName(dir.path()) +
+                 "/gone\xE9.d10\". No such file or directory.");
+    QVERIFY(objects[2]["failure"].toString().contains(QStringLiteral("gone\uFFFD.d10")));
+    // A name in UTF-8 is shown as it is, with nothing added.
+    QCOMPARE(objects[3]["path"].toString(), QStringLiteral("caf\u00e9.d10"));
+    QCOMPARE(objects[3]["failure"].toString().contains(QStringLiteral("caf\u00e9.d10")), true);
+    QVERIFY(!objects[3].contains("path_bytes") && !objects[3].contains("failure_bytes"));
 }
 
 void TestCli::windowProgramArguments_data()

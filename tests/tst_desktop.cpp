@@ -113,17 +113,24 @@ void TestDesktop::drops_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QStringList>("files"); // names in the test folder, or full URLs
     QTest::addColumn<bool>("taken");
+    QTest::addColumn<Qt::DropActions>("offered"); // by the drag's source
 
+    // A file manager offers all three; with Shift held, Qt proposes a move, as file managers
+    // do between folders of one disk.
+    const Qt::DropActions any = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
     for (const char *window : {"Form2", "Form1"}) {
         QTest::addRow("%s: one bank, upper-case extension", window)
-            << window << QStringList{"Bank.D10"} << true;
-        QTest::addRow("%s: not a bank", window) << window << QStringList{"notes.txt"} << false;
+            << window << QStringList{"Bank.D10"} << true << any;
+        // Taken as a move, the bank would be deleted by a source that keeps Qt's contract.
+        QTest::addRow("%s: one bank, offered only as a move", window)
+            << window << QStringList{"Bank.D10"} << false << Qt::DropActions(Qt::MoveAction);
+        QTest::addRow("%s: not a bank", window) << window << QStringList{"notes.txt"} << false << any;
         QTest::addRow("%s: two banks", window)
-            << window << QStringList{"Bank.D10", "Bank.D10"} << false;
+            << window << QStringList{"Bank.D10", "Bank.D10"} << false << any;
         QTest::addRow("%s: a folder named like a bank", window)
-            << window << QStringList{"folder.d10"} << false;
+            << window << QStringList{"folder.d10"} << false << any;
         QTest::addRow("%s: a bank that is not local", window)
-            << window << QStringList{"https://banks.invalid/Bank.d10"} << false;
+            << window << QStringList{"https://banks.invalid/Bank.d10"} << false << any;
     }
 }
 
@@ -132,6 +139,7 @@ void TestDesktop::drops()
     QFETCH(QString, window);
     QFETCH(QStringList, files);
     QFETCH(bool, taken);
+    QFETCH(Qt::DropActions, offered);
     QWidget *target;
     if (window == QLatin1String("Form2")) {
         m_program->windows().start();
@@ -150,21 +158,28 @@ void TestDesktop::drops()
                                                  : QUrl::fromLocalFile(m_dir.filePath(file)));
     data.setUrls(urls);
 
-    QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(QPoint(200, 200), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
     QApplication::sendEvent(target, &enter);
     QCOMPARE(enter.isAccepted(), taken);
     if (!taken)
         return;
-    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    QDragMoveEvent move(QPoint(210, 210), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(target, &move);
+    QVERIFY(move.isAccepted());
+    QCOMPARE(move.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(200, 200), offered, &data, Qt::LeftButton, Qt::ShiftModifier);
     QApplication::sendEvent(target, &drop);
 
     QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
     QCOMPARE(m_program->Form1->BankPath, bankPath());
     QCOMPARE(m_program->Form1->Label6->text(), QStringLiteral("Bank.D10"));
     QCOMPARE(m_program->listBytes(), fixtures::headerLines("Bank.D10"));
     QVERIFY(m_program->Form1->Memo1->isHidden());
     QVERIFY(m_program->Form1->btnSave->isEnabled());
     QCOMPARE(m_program->Form1->ErrorCount, 0);
+    QVERIFY(!m_program->Form1->ListChecked);
     QVERIFY(m_program->Form1->isVisible());
     QVERIFY(!m_program->Form2->isVisible());
     QCOMPARE(QDir::currentPath(), QDir(m_dir.path()).canonicalPath());

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using fixtures::Bytes;
 
 class TestExport : public QObject
@@ -15,11 +17,13 @@ private slots:
     void init();
     void cleanup();
 
+    void nothingToSave_data();
     void nothingToSave();
     void savesTheListAsItStands_data();
     void savesTheListAsItStands();
     void unusualNameBytesComeBackUnchanged();
     void userTypingIsSaved();
+    void savedAfterCopyFailed();
     void chooseOtherBankKeepsEarlierReport();
     void failures_data();
     void failures();
@@ -46,9 +50,6 @@ void TestExport::init()
 void TestExport::cleanup()
 {
     m_program.reset();
-    const QString stuck = m_dir.filePath(QStringLiteral("err-bank.txt"));
-    if (QFile::exists(stuck))
-        fixtures::makeUnwritable(stuck, false);
     for (const QString &name : QDir(m_dir.path())
                                    .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot |
                                               QDir::System | QDir::Hidden))
@@ -56,22 +57,52 @@ void TestExport::cleanup()
                                                 : QFile::remove(m_dir.filePath(name));
 }
 
+void TestExport::nothingToSave_data()
+{
+    QTest::addColumn<QString>("bank"); // what stands under the bank's name
+    QTest::addColumn<bool>("repair");  // the repair command ran before the save
+    QTest::addColumn<QString>("shown");
+
+    const QString notChecked =
+        QStringLiteral("Nothing to save.\r\nFile \"bank.d10\" has not been checked yet.");
+    // Only a completed scan that found nothing may say so.
+    QTest::newRow("a clean bank, repaired") << "clean" << true
+                                            << "Nothing to save.\r\nFile \"bank.d10\" has no errors.";
+    // Nothing is claimed about a bank that the program has not read.
+    QTest::newRow("a clean bank, before any repair") << "clean" << false << notChecked;
+    QTest::newRow("a damaged bank, before any repair") << "damaged" << false << notChecked;
+    QTest::newRow("a missing bank, after its failed repair") << "missing" << true << notChecked;
+    QTest::newRow("a FIFO, after its failed repair") << "fifo" << true << notChecked;
+    QTest::newRow("a bank whose read fails") << "unreadable" << true << notChecked;
+}
+
 void TestExport::nothingToSave()
 {
+    QFETCH(QString, bank);
+    QFETCH(bool, repair);
+    QFETCH(QString, shown);
     const QString earlier = m_dir.filePath(QStringLiteral("err-bank.txt"));
     fixtures::writeFile(earlier, Bytes{'o', 'l', 'd'});
     const QString path = m_dir.filePath(QStringLiteral("bank.d10"));
-    fixtures::writeFile(path, fixtures::cleanBank());
+    if (bank == QLatin1String("fifo"))
+        QVERIFY(::mkfifo(fixtures::native(path).c_str(), 0600) == 0);
+    else if (bank != QLatin1String("missing"))
+        fixtures::writeFile(path, bank == QLatin1String("damaged")
+                                      ? fixtures::withErrorsAt(fixtures::cleanBank(), {300})
+                                      : fixtures::cleanBank());
     m_program->chooseBank(path);
+    if (repair) {
+        FaultyFiles faults;
+        if (bank == QLatin1String("unreadable"))
+            faults.failAt(FaultyFiles::Read, 0, EIO);
+        m_program->Form1->btnSave->click();
+    }
+    const bool failed = !m_program->errors.isEmpty();
+    QCOMPARE(failed, bank != QLatin1String("clean") && repair);
 
-    m_program->Form1->btnFileSave->click(); // before any repair
-    m_program->Form1->btnSave->click();     // a clean bank
     m_program->Form1->btnFileSave->click();
 
-    QCOMPARE(m_program->informations,
-             QStringList({"Nothing to save.\r\nFile \"bank.d10\" has no errors.",
-                          "File \"bank.d10\" has no errors.",
-                          "Nothing to save.\r\nFile \"bank.d10\" has no errors."}));
+    QCOMPARE(m_program->informations.last(), shown);
     QCOMPARE(fixtures::readFile(earlier), QByteArray("old"));
 }
 
@@ -139,6 +170,24 @@ void TestExport::userTypingIsSaved()
              fixtures::headerLines("bank.d10") + "1)  2. Sound 02   checked \xE9");
 }
 
+// A repair whose copy fails has still scanned the bank in full: its list can be saved.
+void TestExport::savedAfterCopyFailed()
+{
+    QDir(m_dir.path()).mkdir(QStringLiteral("corr-bank.d10"));
+    const QString path = m_dir.filePath(QStringLiteral("bank.d10"));
+    fixtures::writeFile(path, fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+    m_program->chooseBank(path);
+    m_program->Form1->btnSave->click();
+    QCOMPARE(m_program->errors, QStringList{"File access denied."});
+
+    m_program->Form1->btnFileSave->click();
+
+    QCOMPARE(m_program->informations,
+             QStringList{"Error list was saved to file \"err-bank.txt\" ."});
+    QCOMPARE(fixtures::readFile(m_dir.filePath(QStringLiteral("err-bank.txt"))),
+             fixtures::headerLines("bank.d10") + "1)  2. Sound 02  \r\n");
+}
+
 // An earlier full report is never replaced by a list of header lines that reports nothing.
 void TestExport::chooseOtherBankKeepsEarlierReport()
 {
@@ -152,7 +201,7 @@ void TestExport::chooseOtherBankKeepsEarlierReport()
     m_program->Form1->btnFileSave->click();
 
     QCOMPARE(m_program->informations.last(),
-             QStringLiteral("Nothing to save.\r\nFile \"bank.d10\" has no errors."));
+             QStringLiteral("Nothing to save.\r\nFile \"bank.d10\" has not been checked yet."));
     QCOMPARE(fixtures::readFile(report), full);
 }
 
@@ -161,8 +210,8 @@ void TestExport::failures_data()
     QTest::addColumn<QString>("inTheWay");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("a read-only file") << "read-only"
-                                      << "Cannot create file \"%1\". %2.";
+    QTest::newRow("a file the user may not write") << "read-only"
+                                                   << "Cannot create file \"%1\". Permission denied.";
     QTest::newRow("a folder") << "folder"
                               << "Cannot create file \"%1\". Is a directory.";
     QTest::newRow("a full disk, over an earlier list") << "full"
@@ -176,17 +225,15 @@ void TestExport::failures()
     repairBank(QStringLiteral("bank.d10"), fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
     const QByteArray list = m_program->listBytes();
     const QString target = m_dir.filePath(QStringLiteral("err-bank.txt"));
+    FaultyFiles faults;
     if (inTheWay == QLatin1String("read-only")) {
         fixtures::writeFile(target, Bytes{'o', 'l', 'd'});
-        if (!fixtures::makeUnwritable(target))
-            QSKIP("this file system cannot make a file unwritable for root");
-        shown = shown.arg(target, ::geteuid() == 0 ? QStringLiteral("Operation not permitted")
-                                                   : QStringLiteral("Permission denied"));
+        faults.refuseWriteAccess = true; // as the system answers for a read-only file, root too
+        shown = shown.arg(target);
     } else if (inTheWay == QLatin1String("folder")) {
         QDir(m_dir.path()).mkdir(QStringLiteral("err-bank.txt"));
         shown = shown.arg(target);
     }
-    FaultyFiles faults;
     if (inTheWay == QLatin1String("full")) {
         fixtures::writeFile(target, Bytes{'o', 'l', 'd'});
         faults.failAt(FaultyFiles::Write, 0, ENOSPC);
@@ -199,8 +246,6 @@ void TestExport::failures()
     QCOMPARE(m_program->informations.size(), messagesBefore);
     QCOMPARE(m_program->listBytes(), list);
     QCOMPARE(m_program->Form1->ErrorCount, 1);
-    if (inTheWay == QLatin1String("read-only"))
-        fixtures::makeUnwritable(target, false);
     if (inTheWay != QLatin1String("folder"))
         QCOMPARE(fixtures::readFile(target), QByteArray("old"));
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).join(' '),

@@ -120,6 +120,7 @@ void TForm1::showBank(const QString &path)
 {
     platform::setLabelText(*Label4, QStringLiteral("Bank name:"));
     BankPath = path;
+    ListChecked = false;
     platform::setLabelText(*Label6, bankFileName());
     Label6->setAccessibleDescription(Label6->text());
     Memo1->hide();
@@ -150,6 +151,11 @@ void TForm1::dragEnterEvent(QDragEnterEvent *event)
     platform::acceptBankDrag(event);
 }
 
+void TForm1::dragMoveEvent(QDragMoveEvent *event)
+{
+    platform::acceptBankDrag(event);
+}
+
 void TForm1::dropEvent(QDropEvent *event)
 {
     if (const std::optional<QString> bank = platform::droppedBank(event)) {
@@ -171,6 +177,7 @@ void TForm1::startNewList()
     // The count always describes the list on screen: a later save must not write these three
     // header lines over an earlier, complete error report and call it a success.
     ErrorCount = 0;
+    ListChecked = false;
     Memo1->hide();
     appendHeaderLines();
 }
@@ -178,8 +185,10 @@ void TForm1::startNewList()
 void TForm1::listScan(bank::BankRepair &repair)
 {
     ErrorCount = 0;
+    ListChecked = false;
     const bank::ScanResult scan = repair.scan(bankPathBytes(), BankImage);
     ErrorCount = scan.errorCount();
+    ListChecked = true;
     if (!scan.clean())
         Memo1->show();
     for (const bank::FoundError &error : scan.found)
@@ -209,7 +218,9 @@ void TForm1::btnFileSaveClick()
 {
     const bank::Outcome outcome = [this] {
         const platform::BusyCursor busy;
-        return bank::saveErrorList(bankPathBytes(), ErrorCount, Memo1->text());
+        return bank::saveErrorList(bankPathBytes(),
+                                   ListChecked ? std::optional(ErrorCount) : std::nullopt,
+                                   Memo1->text());
     }();
     inform(outcome);
 }

@@ -49,6 +49,7 @@ public:
 
     QString BankPath;               // full path of the bank shown
     std::int32_t ErrorCount = 0;    // error bytes found by the last scan of the list shown
+    bool ListChecked = false;       // the list shown comes from a completed scan of this bank
     bank::BankImage BankImage = {}; // what the last scan read of the bank
 
 signals:
@@ -61,6 +62,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:

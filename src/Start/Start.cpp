@@ -77,6 +77,11 @@ void TForm2::dragEnterEvent(QDragEnterEvent *event)
     platform::acceptBankDrag(event);
 }
 
+void TForm2::dragMoveEvent(QDragMoveEvent *event)
+{
+    platform::acceptBankDrag(event);
+}
+
 void TForm2::dropEvent(QDropEvent *event)
 {
     if (const std::optional<QString> bank = platform::droppedBank(event))

@@ -33,6 +33,11 @@ std::string nothingToSaveMessage(std::string_view name)
     return "Nothing to save.\r\n" + noErrorsMessage(name);
 }
 
+std::string notCheckedMessage(std::string_view name)
+{
+    return "Nothing to save.\r\nFile " + quoted(name) + " has not been checked yet.";
+}
+
 std::string listSavedMessage(std::string_view listName)
 {
     return "Error list was saved to file " + quoted(listName) + " .";

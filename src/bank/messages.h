@@ -12,8 +12,10 @@ namespace bank {
 std::string noErrorsMessage(std::string_view name);
 // The repair command wrote the repaired copy.
 std::string repairedMessage(std::string_view name, int errorCount);
-// The export had nothing to save.
+// The export had nothing to save: the last scan of the bank found no error byte.
 std::string nothingToSaveMessage(std::string_view name);
+// The export had nothing to save: the list does not come from a completed scan of the bank.
+std::string notCheckedMessage(std::string_view name);
 // The export saved the error list.
 std::string listSavedMessage(std::string_view listName);
 

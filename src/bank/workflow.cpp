@@ -6,10 +6,13 @@
 
 namespace bank {
 
-Outcome saveErrorList(const std::string &bankPath, int errorCount, std::string_view listText,
-                      std::string_view outputFolder, std::span<const FileIdentity> banks)
+Outcome saveErrorList(const std::string &bankPath, std::optional<int> checkedErrorCount,
+                      std::string_view listText, std::string_view outputFolder,
+                      std::span<const FileIdentity> banks)
 {
-    if (errorCount == 0)
+    if (!checkedErrorCount)
+        return {notCheckedMessage(fileNamePart(bankPath)), {}};
+    if (*checkedErrorCount == 0)
         return {nothingToSaveMessage(fileNamePart(bankPath)), {}};
     const std::string listName = errorListFileName(bankPath);
     const std::string output = outputPath(bankPath, outputFolder, listName);

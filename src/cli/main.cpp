@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstdio>
@@ -94,6 +95,22 @@ void showAsText(const std::string &bankPath, const bank::ScanResult &scan)
         std::cout << forTerminal(bank::errorLine(error)) << '\n';
 }
 
+// Sets `key` to `bytes` read as UTF-8. JSON strings cannot hold bytes that are not UTF-8, so
+// then the string shows U+FFFD in their place, and "{key}_bytes" gives every byte exactly, as
+// an array of numbers, from which a program gets the very name back.
+void insertText(QJsonObject &object, const QString &key, std::string_view bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    object.insert(key, QString(utf8.decode(
+                           QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())))));
+    if (!utf8.hasError())
+        return;
+    QJsonArray exact;
+    for (const char byte : bytes)
+        exact.append(static_cast<unsigned char>(byte));
+    object.insert(key + QStringLiteral("_bytes"), exact);
+}
+
 void writeJsonLine(const QJsonObject &object)
 {
     std::cout << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() << '\n';
@@ -108,15 +125,17 @@ void showAsJson(const std::string &bankPath, const bank::ScanResult &scan)
                                  {"sound", error.sound},
                                  {"name", platform::fromCodePage(error.name)},
                                  {"offset", static_cast<qint64>(error.offset)}});
-    writeJsonLine({{"path", platform::fromNativePath(bankPath)},
-                   {"errors", scan.errorCount()},
-                   {"found", found}});
+    QJsonObject line{{"errors", scan.errorCount()}, {"found", found}};
+    insertText(line, QStringLiteral("path"), bankPath);
+    writeJsonLine(line);
 }
 
 void failAsJson(const std::string &bankPath, const std::exception &failure)
 {
-    writeJsonLine({{"path", platform::fromNativePath(bankPath)},
-                   {"failure", QString::fromStdString(bank::withFullStop(failure.what()))}});
+    QJsonObject line;
+    insertText(line, QStringLiteral("path"), bankPath);
+    insertText(line, QStringLiteral("failure"), bank::withFullStop(failure.what()));
+    writeJsonLine(line);
 }
 
 int repair(const std::vector<std::string> &banks, const std::string &outputDir, bool report)
@@ -183,7 +202,9 @@ int main(int argc, char **argv)
     bool json = false;
     checkCommand->add_flag("--json", json,
                            "One JSON object per bank and line: path, errors and the error bytes "
-                           "found (number, sound, name, offset), or path and failure");
+                           "found (number, sound, name, offset), or path and failure. A path or "
+                           "failure that is not UTF-8 also comes as path_bytes or failure_bytes, "
+                           "its exact bytes as an array of numbers");
     checkCommand->add_option("BANK", checkBanks, "Bank files to check")->required();
 
     std::vector<std::string> repairBanks;

@@ -119,18 +119,30 @@ std::optional<QString> draggedBank(const QMimeData *data)
     return file.absoluteFilePath();
 }
 
-void acceptBankDrag(QDragEnterEvent *event)
+namespace {
+
+std::optional<QString> takeAsCopy(QDropEvent *event)
 {
-    if (draggedBank(event->mimeData()))
-        event->acceptProposedAction();
+    std::optional<QString> bank = draggedBank(event->mimeData());
+    if (!bank || !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return std::nullopt;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return bank;
+}
+
+} // namespace
+
+void acceptBankDrag(QDragMoveEvent *event)
+{
+    takeAsCopy(event);
 }
 
 std::optional<QString> droppedBank(QDropEvent *event)
 {
-    std::optional<QString> bank = draggedBank(event->mimeData());
-    if (bank)
-        event->acceptProposedAction();
-    return bank;
+    return takeAsCopy(event);
 }
 
 BusyCursor::BusyCursor()

@@ -10,7 +10,7 @@
 
 class QApplication;
 class QLabel;
-class QDragEnterEvent;
+class QDragMoveEvent;
 class QDropEvent;
 class QMimeData;
 class QWidget;
@@ -56,8 +56,10 @@ protected:
 std::optional<QString> draggedBank(const QMimeData *data);
 
 // For a window's drag handlers: a drag that carries a bank is welcome, any other is refused
-// (the desktop shows its no-drop cursor); a drop gives the bank it carried.
-void acceptBankDrag(QDragEnterEvent *event);
+// (the desktop shows its no-drop cursor); a drop gives the bank it carried. A bank is always
+// taken as a copy, and the source is told so: a source told "move" may delete the user's bank.
+// A source that does not offer a copy is refused.
+void acceptBankDrag(QDragMoveEvent *event);
 std::optional<QString> droppedBank(QDropEvent *event);
 
 // The busy cursor over the whole program while it lives.

@@ -12,10 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 // Banks made by code for the tests.
 namespace fixtures {
@@ -123,24 +119,6 @@ inline QByteArray asByteArray(const Bytes &bytes)
 inline std::string native(const QString &path)
 {
     return QFile::encodeName(path).toStdString();
-}
-
-// Makes a file that nobody may write, root included: read-only for an ordinary user, and
-// immutable for root (who ignores permission bits). False where that cannot be done.
-inline bool makeUnwritable(const QString &path, bool unwritable = true)
-{
-    if (::geteuid() != 0)
-        return QFile::setPermissions(path, unwritable ? QFile::ReadOwner
-                                                      : QFile::ReadOwner | QFile::WriteOwner);
-    const int descriptor = ::open(native(path).c_str(), O_RDONLY | O_NONBLOCK);
-    if (descriptor < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = unwritable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    done = done && ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(descriptor);
-    return done;
 }
 
 } // namespace fixtures
