@@ -87,11 +87,10 @@ void windowRepair(benchmark::State &state)
             .write(reinterpret_cast<const char *>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
     }
-    bank::BankImage image{};
     for (auto _ : state) {
         bank::BankRepair repair;
-        benchmark::DoNotOptimize(repair.scan(bankPath, image).errorCount());
-        benchmark::DoNotOptimize(repair.finish().writtenPath);
+        benchmark::DoNotOptimize(repair.scan(bankPath).errorCount());
+        benchmark::DoNotOptimize(repair.writeRepairedCopy().writtenPath);
         state.PauseTiming();
         std::remove(copyPath.c_str());
         state.ResumeTiming();

@@ -1,6 +1,7 @@
 #include <ProgramWindows.h>
-#include <bank/version.h>
-#include <platform/Widgets.h>
+#include <codepage/CodePage.h>
+#include <platform/Application.h>
+#include <program_version.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -11,7 +12,7 @@
 
 namespace {
 
-enum ExitStatus { Ended = 0, WrongArguments = 2 };
+enum ExitStatus { Ended = 0, CannotRun = 1, WrongArguments = 2 };
 
 // Reads the command line before any window exists, so that --help and --version work without
 // a desktop: brindle-fixer [BANK]. Ends the process for --help, --version and wrong arguments.
@@ -21,7 +22,7 @@ std::optional<QString> bankFromCommandLine(int argc, char *argv[])
     platform::configureNames();
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(
-        bank::Description.data(), static_cast<qsizetype>(bank::Description.size())));
+        program::Description.data(), static_cast<qsizetype>(program::Description.size())));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("BANK"),
@@ -49,6 +50,10 @@ std::optional<QString> bankFromCommandLine(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     const std::optional<QString> bank = bankFromCommandLine(argc, argv);
+    if (!platform::codePageAvailable()) {
+        std::fprintf(stderr, "brindle-fixer: %s\n", qPrintable(platform::missingCodePageText()));
+        return CannotRun;
+    }
 
     QApplication application(argc, argv);
     platform::configureApplication(application);

@@ -1,5 +1,5 @@
 #include "support/BankFiles.h"
-#include "support/Program.h"
+#include "support/RunProgram.h"
 
 #include <bank/repair_copy.h>
 
@@ -19,35 +19,6 @@ using fixtures::Bytes;
 
 namespace {
 
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runProgram(const QString &program, const QStringList &arguments,
-               const QString &standardOutput = {}, bool withoutDesktop = false)
-{
-    QProcess process;
-    if (withoutDesktop) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            environment.remove(QString::fromLatin1(name));
-        process.setProcessEnvironment(environment);
-    }
-    if (!standardOutput.isEmpty())
-        process.setStandardOutputFile(standardOutput);
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
 Run runCli(const QStringList &arguments, const QString &standardOutput = {})
 {
     return runProgram(QStringLiteral(BRINDLE_CLI), arguments, standardOutput);
@@ -60,7 +31,6 @@ class TestCli : public QObject
     Q_OBJECT
 
 private slots:
-    void sameFilesAsTheWindow();
     void checkListsLikeTheWindow();
     void exitStatus_data();
     void exitStatus();
@@ -75,37 +45,7 @@ private slots:
     void checkAsJsonLines();
     void namesThatAreNotUtf8();
     void jsonKeepsEveryPathByte();
-    void windowProgramArguments_data();
-    void windowProgramArguments();
 };
-
-void TestCli::sameFilesAsTheWindow()
-{
-    QTemporaryDir byWindow;
-    QTemporaryDir byCli;
-    const QString name = QStringLiteral("My Bänk.v2.d10");
-    fixtures::writeFile(byWindow.filePath(name), fixtures::unusualNamesBank());
-    fixtures::writeFile(byCli.filePath(name), fixtures::unusualNamesBank());
-    {
-        Program program;
-        program.chooseBank(byWindow.filePath(name));
-        program.Form1->btnSave->click();
-        program.Form1->btnFileSave->click();
-        QVERIFY(program.errors.isEmpty());
-    }
-
-    const Run run = runCli({"repair", "--report", byCli.filePath(name)});
-    QCOMPARE(run.status, 0);
-    QCOMPARE(run.out, QByteArray("File \"My Bänk.v2.d10\" has 5 errors.\n"
-                                 "Corrected file was saved as \"corr-My Bänk.v2.d10\" !!!\n"
-                                 "Error list was saved to file \"err-My Bänk.v2.txt\" .\n"));
-    for (const QString &output :
-         {QStringLiteral("corr-My Bänk.v2.d10"), QStringLiteral("err-My Bänk.v2.txt")}) {
-        const QByteArray windowBytes = fixtures::readFile(byWindow.filePath(output));
-        QVERIFY(windowBytes != "<missing>");
-        QCOMPARE(fixtures::readFile(byCli.filePath(output)), windowBytes);
-    }
-}
 
 void TestCli::checkListsLikeTheWindow()
 {
@@ -482,36 +422,5 @@ void TestCli::jsonKeepsEveryPathByte()
     QVERIFY(!objects[3].contains("path_bytes") && !objects[3].contains("failure_bytes"));
 }
 
-void TestCli::windowProgramArguments_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("out");
-    QTest::addColumn<QByteArray>("err");
-
-    QTest::newRow("--version") << QStringList{"--version"} << 0
-                               << QByteArray("Brindle Fixer 1.3.0.0") << QByteArray();
-    QTest::newRow("--help") << QStringList{"--help"} << 0
-                            << QByteArray("Brindle for D-10 sound bank file fixer") << QByteArray();
-    QTest::newRow("two banks") << QStringList{"a.d10", "b.d10"} << 2 << QByteArray()
-                               << QByteArray("Usage:");
-    QTest::newRow("an unknown option")
-        << QStringList{"--fast"} << 2 << QByteArray() << QByteArray("Unknown option 'fast'.");
-}
-
-// Without a desktop too: the arguments are read before any window exists.
-void TestCli::windowProgramArguments()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(int, status);
-    QFETCH(QByteArray, out);
-    QFETCH(QByteArray, err);
-    const Run run = runProgram(QStringLiteral(BRINDLE_WINDOW), arguments, {}, true);
-    QCOMPARE(run.status, status);
-    QVERIFY2(run.out.contains(out), run.out.constData());
-    QVERIFY2(run.err.contains(err), run.err.constData());
-    QVERIFY(err.isEmpty() == run.err.isEmpty());
-}
-
-QTEST_MAIN(TestCli)
+QTEST_GUILESS_MAIN(TestCli)
 #include "tst_cli.moc"

@@ -1,6 +1,6 @@
 #include "support/BankFiles.h"
 
-#include <platform/CodePage.h>
+#include <codepage/CodePage.h>
 #include <platform/ErrorListBox.h>
 
 #include <QApplication>

@@ -63,9 +63,8 @@ private:
     // Writes the output of `kind` ("corr" or "err") for the bank in `folder`.
     static void writeOutput(const QString &kind, const QString &folder)
     {
-        const std::string bankPath = fixtures::native(folder + "/b.d10");
         if (kind == QLatin1String("corr"))
-            bank::writeRepairedCopy(bankPath, fixtures::native(folder + "/corr-b.d10"));
+            fixtures::repairBank(folder + "/b.d10");
         else
             bank::saveTextFile(fixtures::native(folder + "/err-b.txt"),
                                std::string_view(ListText.data(), ListText.size()), {});
@@ -296,7 +295,7 @@ void TestOutputs::longNamesWorkEveryTime()
     FaultyFiles faults;
     faults.refuseUnnamedFiles = !unnamed;
     for (int time = 0; time < 2; ++time) {
-        bank::writeRepairedCopy(bank, corr);
+        fixtures::repairBank(bankPath);
         bank::saveTextFile(err, std::string_view(ListText.data(), ListText.size()), {});
     }
     QCOMPARE(fixtures::readFile(QFile::decodeName(corr.c_str())),
@@ -318,7 +317,7 @@ void TestOutputs::outputNameTooLong()
                                      QStringLiteral(".txt"));
     const QString tooLong = QStringLiteral("Cannot create file \"%1\". File name too long");
     try {
-        bank::writeRepairedCopy(fixtures::native(bankPath), fixtures::native(corr));
+        fixtures::repairBank(bankPath);
         QFAIL("an output name longer than the file system allows was written");
     } catch (const bank::FileError &failure) {
         QCOMPARE(QString::fromUtf8(failure.what()), tooLong.arg(corr));
@@ -382,32 +381,28 @@ void TestOutputs::hiddenFileRemovedAfterFailure()
         }
 }
 
-// A read that fails, at the start or part-way, ends the scan and the copy with a failure.
+// A read that fails, at the start or part-way, ends the repair command with a failure: the scan
+// never goes on with part of a bank, and the copy never stops short.
 void TestOutputs::readErrorsAreFailures()
 {
     QTemporaryDir dir;
-    fixtures::writeFile(dir.filePath("b.d10"), Bank);
-    const std::string bankPath = fixtures::native(dir.filePath("b.d10"));
-    for (int call : {0, 1}) {
+    fixtures::writeFile(dir.filePath("b.d10"), fixtures::withErrorsAt(fixtures::cleanBank(600000), {300}));
+    for (int call : {0, 1, 70}) {
         FaultyFiles faults;
         faults.readLimit = 4096;
         faults.failAt(FaultyFiles::Read, call, EIO);
-        bank::BankImage image{};
         try {
-            bank::readBankImage(bankPath, image);
-            QFAIL("the scan went on after a read error");
+            fixtures::repairBank(dir.filePath("b.d10"));
+            QFAIL("the repair went on after a read error");
         } catch (const bank::FileError &failure) {
+            // The scan's read (the first 256 KiB) names the bank; the copy's has the code's text.
             QCOMPARE(QString::fromUtf8(failure.what()),
-                     QStringLiteral("Cannot read file \"%1\". Input/output error")
-                         .arg(dir.filePath("b.d10")));
+                     call < 64 ? QStringLiteral("Cannot read file \"%1\". Input/output error")
+                                     .arg(dir.filePath("b.d10"))
+                               : QStringLiteral("Input/output error"));
         }
+        QCOMPARE(entries(dir.path()), QStringList{"b.d10"});
     }
-    FaultyFiles faults;
-    faults.failAt(FaultyFiles::Read, 0, EIO);
-    QVERIFY_THROWS_EXCEPTION(
-        bank::InOutError,
-        bank::writeRepairedCopy(bankPath, fixtures::native(dir.filePath("corr-b.d10"))));
-    QVERIFY(!QFile::exists(dir.filePath("corr-b.d10")));
 }
 
 void TestOutputs::errorTexts_data()

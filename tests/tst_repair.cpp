@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <set>
 
 using fixtures::Bytes;
@@ -284,7 +286,7 @@ void TestRepair::copiesFileThroughSeveralBuffers()
     fixtures::writeFile(path, bank);
     fixtures::writeFile(output, Bytes(5 * 1024 * 1024, 7)); // an older, longer copy
 
-    bank::writeRepairedCopy(fixtures::native(path), fixtures::native(output));
+    fixtures::repairBank(path);
     QCOMPARE(fixtures::readFile(output), fixtures::asByteArray(bank::repairBytes(bank)));
     QCOMPARE(fixtures::readFile(path), fixtures::asByteArray(bank));
 }
@@ -292,57 +294,65 @@ void TestRepair::copiesFileThroughSeveralBuffers()
 void TestRepair::copyFailures_data()
 {
     QTest::addColumn<QString>("bankName");
-    QTest::addColumn<QString>("outputName");
-    QTest::addColumn<int>("writeError"); // made to fail the first write; 0: none
-    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("outputFolder"); // empty: beside the bank
+    QTest::addColumn<QString>("inTheWay");     // what stands as corr-bank.d10 beside the bank
+    QTest::addColumn<int>("failingCall");      // of write, made to fail with `error`; -1: none
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("code"); // of the input/output error; 0: a stream-style failure
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("bank missing") << "missing.d10"
-                                  << "corr-missing.d10" << 0 << 2 << "File not found";
-    QTest::newRow("bank's folder missing") << "nowhere/b.d10"
-                                           << "corr-b.d10" << 0 << 2 << "File not found";
+    // The bank is read once, by the scan, which names it in its failures.
+    QTest::newRow("bank missing") << "missing.d10" << "" << "" << -1 << 0 << 0
+                                  << "Cannot open file \"%1/missing.d10\". No such file or directory";
+    QTest::newRow("bank's folder missing")
+        << "nowhere/b.d10" << "" << "" << -1 << 0 << 0
+        << "Cannot open file \"%1/nowhere/b.d10\". No such file or directory";
     QTest::newRow("a file where a folder should be")
-        << "bank.d10/x.d10"
-        << "corr-x.d10" << 0 << 3 << "Invalid filename";
-    QTest::newRow("a folder in the output's way") << "bank.d10"
-                                                  << "taken" << 0 << 5 << "File access denied";
-    QTest::newRow("a device in the output's place")
-        << "bank.d10"
-        << "/dev/full" << 0 << 5 << "File access denied";
-    QTest::newRow("output folder missing") << "bank.d10"
-                                           << "nowhere/corr-b.d10" << 0 << 2 << "File not found";
-    QTest::newRow("disk full") << "bank.d10"
-                               << "corr-bank.d10" << ENOSPC << 101 << "Disk full";
+        << "bank.d10/x.d10" << "" << "" << -1 << 0 << 0
+        << "Cannot open file \"%1/bank.d10/x.d10\". Not a directory";
+    QTest::newRow("a folder in the output's way")
+        << "bank.d10" << "" << "folder" << -1 << 0 << 5 << "File access denied";
+    QTest::newRow("a FIFO in the output's place")
+        << "bank.d10" << "" << "fifo" << -1 << 0 << 5 << "File access denied";
+    QTest::newRow("output folder missing")
+        << "bank.d10" << "nowhere" << "" << -1 << 0 << 2 << "File not found";
+    QTest::newRow("disk full") << "bank.d10" << "" << "" << 0 << ENOSPC << 101 << "Disk full";
     QTest::newRow("an error the table does not know")
-        << "bank.d10"
-        << "corr-bank.d10" << EIO << EIO << "Input/output error";
+        << "bank.d10" << "" << "" << 0 << EIO << EIO << "Input/output error";
 }
 
+// Through the repair command's own scan and copy, as the window and the command line run them.
 void TestRepair::copyFailures()
 {
     QFETCH(QString, bankName);
-    QFETCH(QString, outputName);
-    QFETCH(int, writeError);
+    QFETCH(QString, outputFolder);
+    QFETCH(QString, inTheWay);
+    QFETCH(int, failingCall);
+    QFETCH(int, error);
     QFETCH(int, code);
     QFETCH(QString, text);
-    fixtures::writeFile(m_dir.filePath(QStringLiteral("bank.d10")),
+    QTemporaryDir dir;
+    fixtures::writeFile(dir.filePath(QStringLiteral("bank.d10")),
                         fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
-    QDir(m_dir.path()).mkdir(QStringLiteral("taken"));
-    const QString output =
-        outputName.startsWith(QLatin1Char('/')) ? outputName : m_dir.filePath(outputName);
+    const QString output = dir.filePath(QStringLiteral("corr-bank.d10"));
+    if (inTheWay == QLatin1String("folder"))
+        QDir(dir.path()).mkdir(QStringLiteral("corr-bank.d10"));
+    else if (inTheWay == QLatin1String("fifo"))
+        QVERIFY(::mkfifo(fixtures::native(output).c_str(), 0600) == 0);
     FaultyFiles faults;
-    if (writeError != 0)
-        faults.failAt(FaultyFiles::Write, 0, writeError);
+    if (failingCall >= 0)
+        faults.failAt(FaultyFiles::Write, failingCall, error);
     try {
-        bank::writeRepairedCopy(fixtures::native(m_dir.filePath(bankName)),
-                                fixtures::native(output));
-        QFAIL("the copy did not fail");
-    } catch (const bank::InOutError &failure) {
-        QCOMPARE(failure.code(), code);
-        QCOMPARE(QString::fromUtf8(failure.what()), text);
+        fixtures::repairBank(dir.filePath(bankName),
+                             outputFolder.isEmpty() ? QString() : dir.filePath(outputFolder));
+        QFAIL("the repair did not fail");
+    } catch (const bank::FileError &failure) {
+        const auto *inOut = dynamic_cast<const bank::InOutError *>(&failure);
+        QCOMPARE(inOut ? inOut->code() : 0, code);
+        QCOMPARE(QString::fromUtf8(failure.what()), text.arg(dir.path()));
     }
-    if (output != QLatin1String("/dev/full"))
-        QVERIFY(!QFileInfo(output).isFile());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"bank.d10"});
 }
 
 void TestRepair::neverOverwritesTheBank()
@@ -354,7 +364,7 @@ void TestRepair::neverOverwritesTheBank()
     QVERIFY(
         QFile::link(path, output)); // a link in the output's place is replaced, but not this one
     try {
-        bank::writeRepairedCopy(fixtures::native(path), fixtures::native(output));
+        fixtures::repairBank(path);
         QFAIL("the copy wrote over the bank");
     } catch (const bank::InOutError &failure) {
         QCOMPARE(failure.code(), 5);

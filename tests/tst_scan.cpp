@@ -1,11 +1,13 @@
 #include "support/BankFiles.h"
 
-#include <bank/bank_image.h>
+#include <bank/bank_repair.h>
 #include <bank/errors.h>
 #include <bank/scan.h>
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <map>
 
 #include <sys/stat.h>
 
@@ -16,13 +18,15 @@ Q_DECLARE_METATYPE(Bytes)
 namespace {
 
 // "slot:count" for every slot with errors, as one comparable string.
-QString countsBySlot(const bank::BankImage &image)
+QString countsBySlot(const bank::ScanResult &scan)
 {
-    QStringList counts;
-    for (int slot = 0; slot < bank::SoundCount; ++slot)
-        if (const int count = bank::errorsInSlot(image, slot))
-            counts << QStringLiteral("%1:%2").arg(slot).arg(count);
-    return counts.join(QLatin1Char(' '));
+    std::map<int, int> counts;
+    for (const bank::FoundError &error : scan.found)
+        ++counts[error.sound - 1];
+    QStringList shown;
+    for (const auto &[slot, count] : counts)
+        shown << QStringLiteral("%1:%2").arg(slot).arg(count);
+    return shown.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -45,6 +49,12 @@ private slots:
     void openFailures();
 
 private:
+    bank::ScanResult scanFile(const QString &name, const Bytes &bytes)
+    {
+        fixtures::writeFile(m_dir.filePath(name), bytes);
+        return bank::BankRepair().scan(fixtures::native(m_dir.filePath(name)));
+    }
+
     QTemporaryDir m_dir;
 };
 
@@ -101,6 +111,8 @@ void TestScan::examinedRange_data()
         << QList<int>{11, 255, 256 + 11, 256 * 10 + 100, 16383} << "0:2 1:1 10:1 63:1";
 }
 
+// Through the repair command's own scan of a bank file, as the window and the command line run
+// it.
 void TestScan::examinedRange()
 {
     QFETCH(QList<int>, errorOffsets);
@@ -108,18 +120,20 @@ void TestScan::examinedRange()
     Bytes bytes = fixtures::cleanBank();
     for (int offset : errorOffsets)
         bytes[offset] = bank::ErrorByte;
-    QCOMPARE(countsBySlot(fixtures::imageOf(bytes)), counts);
+    QCOMPARE(countsBySlot(scanFile(QStringLiteral("range.d10"), bytes)), counts);
 }
 
 void TestScan::everyExaminedPositionSet()
 {
-    const bank::BankImage image = fixtures::imageOf(fixtures::everyExaminedPositionBank());
-    int total = 0;
-    for (int slot = 0; slot < bank::SoundCount; ++slot) {
-        QCOMPARE(bank::errorsInSlot(image, slot), 246);
-        total += bank::errorsInSlot(image, slot);
-    }
-    QCOMPARE(total, 64 * 246);
+    const bank::ScanResult scan =
+        scanFile(QStringLiteral("full.d10"), fixtures::everyExaminedPositionBank());
+    QStringList expected;
+    for (int slot = 0; slot < bank::SoundCount; ++slot)
+        expected << QStringLiteral("%1:246").arg(slot);
+    QCOMPARE(countsBySlot(scan), expected.join(QLatin1Char(' ')));
+    QCOMPARE(scan.errorCount(), 64 * 246);
+    QCOMPARE(scan.found.back().number, 64 * 246);
+    QCOMPARE(scan.found.back().offset, std::uint64_t{16384});
 }
 
 void TestScan::nameIsTenRawBytes()
@@ -133,38 +147,34 @@ void TestScan::nameIsTenRawBytes()
     QCOMPARE(bank::soundName(fixtures::imageOf(bytes), 6), std::string("Sound 07  "));
 }
 
+// One repair object serves a whole batch: a bank never shows what an earlier, longer one left.
 void TestScan::readLeavesNothingOfAnEarlierBank()
 {
     const QString longPath = m_dir.filePath(QStringLiteral("long.d10"));
     const QString shortPath = m_dir.filePath(QStringLiteral("short.d10"));
     const QString emptyPath = m_dir.filePath(QStringLiteral("empty.d10"));
-    fixtures::writeFile(longPath, fixtures::withErrorsAt(fixtures::cleanBank(), {300, 16384}));
-    fixtures::writeFile(shortPath, Bytes(fixtures::cleanBank(200)));
+    fixtures::writeFile(longPath,
+                        fixtures::withErrorsAt(fixtures::cleanBank(), {300, 301, 16384}));
+    Bytes shortBank(200, 'x');
+    shortBank[150] = bank::ErrorByte;
+    fixtures::writeFile(shortPath, shortBank);
     fixtures::writeFile(emptyPath, Bytes{});
 
-    bank::BankImage image{};
-    QCOMPARE(bank::readBankImage(fixtures::native(longPath), image), bank::ImageSize);
-    QCOMPARE(countsBySlot(image), QStringLiteral("1:1 63:1"));
-
-    QCOMPARE(bank::readBankImage(fixtures::native(shortPath), image), std::size_t{200});
-    QCOMPARE(countsBySlot(image), QString());
-    QVERIFY(std::all_of(image.begin() + 200, image.end(), [](auto byte) { return byte == 0; }));
-    QCOMPARE(bank::soundName(image, 1), std::string(10, '\0'));
-
-    bank::readBankImage(fixtures::native(longPath), image);
-    QCOMPARE(bank::readBankImage(fixtures::native(emptyPath), image), std::size_t{0});
-    QVERIFY(std::all_of(image.begin(), image.end(), [](auto byte) { return byte == 0; }));
+    bank::BankRepair repair;
+    QCOMPARE(countsBySlot(repair.scan(fixtures::native(longPath))), QStringLiteral("1:2 63:1"));
+    const bank::ScanResult shortScan = repair.scan(fixtures::native(shortPath));
+    QCOMPARE(countsBySlot(shortScan), QStringLiteral("0:1"));
+    QCOMPARE(shortScan.found[0].name, std::string(10, 'x'));
+    repair.scan(fixtures::native(longPath));
+    QVERIFY(repair.scan(fixtures::native(emptyPath)).clean());
 }
 
 void TestScan::longBankFillsOnlyTheImage()
 {
-    const QString path = m_dir.filePath(QStringLiteral("huge.d10"));
-    Bytes bytes = fixtures::cleanBank(bank::ImageSize + 5000);
+    Bytes bytes = fixtures::withErrorsAt(fixtures::cleanBank(bank::ImageSize + 300000), {16384});
     bytes[bank::ImageSize + 10] = bank::ErrorByte;
-    fixtures::writeFile(path, bytes);
-    bank::BankImage image{};
-    QCOMPARE(bank::readBankImage(fixtures::native(path), image), bank::ImageSize);
-    QVERIFY(std::equal(image.begin(), image.end(), bytes.begin()));
+    bytes[bank::ImageSize + 290000] = bank::ErrorByte; // past the first read too
+    QCOMPARE(countsBySlot(scanFile(QStringLiteral("huge.d10"), bytes)), QStringLiteral("63:1"));
 }
 
 void TestScan::openFailures_data()
@@ -200,15 +210,12 @@ void TestScan::openFailures()
         path = m_dir.filePath(opened);
     }
 
-    bank::BankImage image{};
-    image[0] = 42;
     try {
-        bank::readBankImage(fixtures::native(opened), image);
+        bank::BankRepair().scan(fixtures::native(opened));
         QFAIL("the open did not fail");
     } catch (const bank::FileError &failure) {
         QCOMPARE(QString::fromUtf8(failure.what()), expected.arg(path));
     }
-    QCOMPARE(image[0], 42); // nothing read
 }
 
 QTEST_GUILESS_MAIN(TestScan)

@@ -6,7 +6,7 @@
 #include <bank/messages.h>
 #include <bank/repair_copy.h>
 #include <bank/scan.h>
-#include <bank/workflow.h>
+#include <bank/list_export.h>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +18,15 @@ namespace {
 QByteArray bytesOf(const std::string &text)
 {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A scan's findings as the list's lines, to compare two scans.
+QList<QByteArray> linesOf(const bank::ScanResult &scan)
+{
+    QList<QByteArray> lines;
+    for (const bank::FoundError &error : scan.found)
+        lines << bytesOf(bank::errorLine(error) + " @" + std::to_string(error.offset));
+    return lines;
 }
 
 } // namespace
@@ -167,10 +176,9 @@ void TestWorkflow::commands()
     const std::string folder = intoFolder ? fixtures::native(dir.filePath("out")) : std::string();
 
     bank::BankRepair repair;
-    bank::BankImage image{};
-    const bank::ScanResult scan = repair.scan(bankPath, image);
+    const bank::ScanResult scan = repair.scan(bankPath);
     QCOMPARE(scan.errorCount(), errorCount);
-    const bank::Outcome repaired = repair.finish(folder);
+    const bank::Outcome repaired = repair.writeRepairedCopy(folder);
     const bank::Outcome saved =
         bank::saveErrorList(bankPath, scan.errorCount(), "list\r\n", folder);
 
@@ -207,10 +215,10 @@ void TestWorkflow::oneRepairServesBanksInTurn()
     for (std::size_t number = 0; number < banks.size(); ++number) {
         const QString path = dir.filePath(QStringLiteral("b%1.d10").arg(number));
         fixtures::writeFile(path, banks[number]);
-        bank::BankImage image{};
-        const bool clean = repair.scan(fixtures::native(path), image).clean();
-        QCOMPARE(image, fixtures::imageOf(banks[number]));
-        const bank::Outcome outcome = repair.finish();
+        const bank::ScanResult scan = repair.scan(fixtures::native(path));
+        QCOMPARE(linesOf(scan), linesOf(bank::scanImage(fixtures::imageOf(banks[number]))));
+        const bool clean = scan.clean();
+        const bank::Outcome outcome = repair.writeRepairedCopy();
         const QString copy = dir.filePath(QStringLiteral("corr-b%1.d10").arg(number));
         QCOMPARE(fixtures::readFile(copy),
                  clean ? QByteArray("<missing>")

@@ -2,13 +2,17 @@
 
 #include <bank/bank_repair.h>
 #include <bank/error_list.h>
+#include <bank/list_export.h>
 #include <bank/names.h>
-#include <bank/workflow.h>
-#include <platform/CodePage.h>
+#include <codepage/CodePage.h>
+#include <platform/Application.h>
+#include <platform/BankDrop.h>
+#include <platform/BusyCursor.h>
 #include <platform/ErrorListBox.h>
 #include <platform/FailureBoundary.h>
 #include <platform/Messages.h>
-#include <platform/Widgets.h>
+#include <platform/WindowLook.h>
+#include <platform/WrappingButton.h>
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -76,7 +80,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     Memo1->setAccessibleName(QStringLiteral("Error list"));
     // A bank dropped anywhere on the window opens it, also over the list.
     Memo1->setAcceptDrops(false);
-    setAcceptDrops(true);
+    connect(new platform::BankDropTarget(this), &platform::BankDropTarget::bankDropped, this,
+            &TForm1::bankDropped);
     Label6->setAccessibleName(QStringLiteral("Bank name"));
 
     btnFileSave = makeButton(this, "btnFileSave", QStringLiteral("Save errors info to file"),
@@ -99,35 +104,38 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
             platform::guarded(this, &TForm1::btnFileSaveClick));
 }
 
-std::string TForm1::bankPathBytes() const
-{
-    return platform::toNativePath(BankPath);
-}
-
-QString TForm1::bankFileName() const
-{
-    return platform::fromNativePath(bank::fileNamePart(bankPathBytes()));
-}
-
-void TForm1::appendHeaderLines()
-{
-    const std::string name(bank::fileNamePart(bankPathBytes()));
-    for (const std::string &line : bank::headerLines(platform::codePageName(name)))
-        Memo1->appendLine(line);
-}
-
 void TForm1::showBank(const QString &path)
 {
     platform::setLabelText(*Label4, QStringLiteral("Bank name:"));
     BankPath = path;
-    ListChecked = false;
-    platform::setLabelText(*Label6, bankFileName());
+    m_bankPathBytes = platform::toNativePath(path);
+    platform::setLabelText(*Label6, platform::fromNativePath(bank::fileNamePart(m_bankPathBytes)));
     Label6->setAccessibleDescription(Label6->text());
-    Memo1->hide();
-    appendHeaderLines();
+    startNewList();
     show();
     raise();
     activateWindow();
+}
+
+void TForm1::keepBank()
+{
+    // A cancel in the start window, before any bank was shown, leaves this window as it is.
+    if (!BankPath.isEmpty())
+        startNewList();
+}
+
+void TForm1::startNewList()
+{
+    btnSave->setEnabled(true);
+    Memo1->clear();
+    Memo1->hide();
+    // The count always describes the list on screen: a later save must not write these three
+    // header lines over an earlier, complete error report and call it a success.
+    ErrorCount = 0;
+    ListChecked = false;
+    const std::string name(bank::fileNamePart(m_bankPathBytes));
+    for (const std::string &line : bank::headerLines(platform::codePageName(name)))
+        Memo1->appendLine(line);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -146,47 +154,16 @@ void TForm1::ExitBtnClick()
     close();
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent *event)
-{
-    platform::acceptBankDrag(event);
-}
-
-void TForm1::dragMoveEvent(QDragMoveEvent *event)
-{
-    platform::acceptBankDrag(event);
-}
-
-void TForm1::dropEvent(QDropEvent *event)
-{
-    if (const std::optional<QString> bank = platform::droppedBank(event)) {
-        emit bankDropped(*bank); // comes back through showBank() before this returns
-        startNewList();
-    }
-}
-
 void TForm1::Button1Click()
 {
-    emit otherBankRequested(); // a choice comes back through showBank() before this returns
-    startNewList();
-}
-
-void TForm1::startNewList()
-{
-    btnSave->setEnabled(true);
-    Memo1->clear();
-    // The count always describes the list on screen: a later save must not write these three
-    // header lines over an earlier, complete error report and call it a success.
-    ErrorCount = 0;
-    ListChecked = false;
-    Memo1->hide();
-    appendHeaderLines();
+    emit otherBankRequested();
 }
 
 void TForm1::listScan(bank::BankRepair &repair)
 {
     ErrorCount = 0;
     ListChecked = false;
-    const bank::ScanResult scan = repair.scan(bankPathBytes(), BankImage);
+    const bank::ScanResult scan = repair.scan(m_bankPathBytes);
     ErrorCount = scan.errorCount();
     ListChecked = true;
     if (!scan.clean())
@@ -208,7 +185,7 @@ void TForm1::btnSaveClick()
         bank::BankRepair repair;
         listScan(repair);
         // The copy goes on from the very read that was scanned, and lands beside the bank.
-        return repair.finish();
+        return repair.writeRepairedCopy();
     }();
     inform(outcome);
     btnSave->setEnabled(false);
@@ -218,7 +195,7 @@ void TForm1::btnFileSaveClick()
 {
     const bank::Outcome outcome = [this] {
         const platform::BusyCursor busy;
-        return bank::saveErrorList(bankPathBytes(),
+        return bank::saveErrorList(m_bankPathBytes,
                                    ListChecked ? std::optional(ErrorCount) : std::nullopt,
                                    Memo1->text());
     }();

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <bank/bank_image.h>
-
 #include <QString>
 #include <QWidget>
 
-#include <cstdint>
 #include <string>
 
 class QLabel;
@@ -18,8 +15,8 @@ class ErrorListBox;
 }
 
 // The main window: the chosen bank, the repair command, the error list and its export. It
-// asks for another bank with otherBankRequested() or bankDropped(); a choice arrives through
-// showBank().
+// asks for another bank with otherBankRequested() or bankDropped(); the answer arrives through
+// showBank() for a new bank, or keepBank() when the choice was cancelled.
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -27,8 +24,11 @@ class TForm1 : public QWidget
 public:
     explicit TForm1(QWidget *parent = nullptr);
 
-    // Shows the bank at `path`: its name, the header lines of a new error list, and the window.
+    // Shows the bank at `path`: its name, a new error list of its header lines, the repair
+    // button ready, and the window.
     void showBank(const QString &path);
+    // After "Choose other bank" was cancelled: the bank shown stays, with a new error list.
+    void keepBank();
 
     // The scan: reads the bank once by its full path and lists every error byte found.
     void btnStrClick();
@@ -47,10 +47,9 @@ public:
     platform::ErrorListBox *Memo1;
     QPushButton *btnFileSave;
 
-    QString BankPath;               // full path of the bank shown
-    std::int32_t ErrorCount = 0;    // error bytes found by the last scan of the list shown
-    bool ListChecked = false;       // the list shown comes from a completed scan of this bank
-    bank::BankImage BankImage = {}; // what the last scan read of the bank
+    QString BankPath;         // full path of the bank shown
+    int ErrorCount = 0;       // error bytes found by the last scan of the list shown
+    bool ListChecked = false; // the list shown comes from a completed scan of this bank
 
 signals:
     void otherBankRequested();
@@ -61,16 +60,12 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
 
 private:
-    void appendHeaderLines();
-    // After another bank was asked for, chosen or not: a fresh list for the bank now shown.
+    // A fresh list for the bank shown: its header lines, nothing checked, repair ready.
     void startNewList();
     // Scans the bank and puts what it found into ErrorCount and the list.
     void listScan(bank::BankRepair &repair);
-    std::string bankPathBytes() const;
-    QString bankFileName() const;
+
+    std::string m_bankPathBytes; // BankPath as the file system spells it
 };

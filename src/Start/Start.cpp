@@ -1,7 +1,9 @@
 #include "Start.h"
 
+#include <platform/Application.h>
+#include <platform/BankDrop.h>
 #include <platform/FailureBoundary.h>
-#include <platform/Widgets.h>
+#include <platform/WindowLook.h>
 
 #include <QApplication>
 #include <QBitmap>
@@ -48,7 +50,8 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
     BitBtn1->setAccessibleName(QStringLiteral("Load bank file"));
 
     OpenDialog1.Filter = {QStringLiteral("Brindle bank files"), QStringLiteral("*.d10")};
-    setAcceptDrops(true);
+    connect(new platform::BankDropTarget(this), &platform::BankDropTarget::bankDropped, this,
+            &TForm2::takeBank);
 
     connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &TForm2::BitBtn1Click));
 }
@@ -59,8 +62,10 @@ void TForm2::BitBtn1Click()
     OpenDialog1.InitialDir = StartDir;
     // Once a bank is shown this window is hidden, and the chooser belongs to the window in use.
     QWidget *const owner = isVisible() ? this : QApplication::activeWindow();
-    if (!OpenDialog1.Execute(owner))
+    if (!OpenDialog1.Execute(owner)) {
+        emit choiceCancelled();
         return;
+    }
     emit bankChosen(OpenDialog1.FileName);
     hide();
 }
@@ -70,22 +75,6 @@ void TForm2::takeBank(const QString &path)
     OpenDialog1.Accept(path);
     emit bankChosen(path);
     hide();
-}
-
-void TForm2::dragEnterEvent(QDragEnterEvent *event)
-{
-    platform::acceptBankDrag(event);
-}
-
-void TForm2::dragMoveEvent(QDragMoveEvent *event)
-{
-    platform::acceptBankDrag(event);
-}
-
-void TForm2::dropEvent(QDropEvent *event)
-{
-    if (const std::optional<QString> bank = platform::droppedBank(event))
-        takeBank(*bank);
 }
 
 void TForm2::closeEvent(QCloseEvent *event)

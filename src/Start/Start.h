@@ -18,7 +18,7 @@ public:
     explicit TForm2(QWidget *parent = nullptr);
 
     // Runs the file chooser on the current folder; a choice is reported and hides this window,
-    // a cancel changes nothing but StartDir.
+    // a cancel is reported and changes nothing but StartDir.
     void BitBtn1Click();
 
     // Takes `path` as if it had been chosen in the chooser (a bank dropped or named at start).
@@ -31,10 +31,9 @@ public:
 
 signals:
     void bankChosen(const QString &path);
+    // The chooser was closed without a choice (or with one it could not take).
+    void choiceCancelled();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
 };

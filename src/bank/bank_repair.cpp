@@ -21,37 +21,30 @@ static_assert(ReadSize % SlotSize == 0 && ReadSize >= ImageSize);
 
 BankRepair::BankRepair() : m_buffer(ReadSize) {}
 
-int BankRepair::open(const std::string &bankPath, bool &opened)
+ScanResult BankRepair::scan(const std::string &bankPath)
 {
     m_bankPath = bankPath;
     m_buffered = 0;
     m_atEnd = false;
     m_errorCount = 0;
     m_bank = PosixFile();
-    opened = false;
     if (const int error = PosixFile::openForReading(bankPath, m_bank))
-        return error;
-    opened = true;
+        throw cannotOpen(bankPath, error);
     if (const int error = m_bank.readFully(m_buffer, m_buffered))
-        return error;
+        throw cannotRead(bankPath, error);
     m_atEnd = m_buffered < m_buffer.size();
-    return 0;
-}
-
-ScanResult BankRepair::scan(const std::string &bankPath, BankImage &image)
-{
-    bool opened = false;
-    if (const int error = open(bankPath, opened))
-        throw opened ? cannotRead(bankPath, error) : cannotOpen(bankPath, error);
-    const std::size_t imaged = std::min(m_buffered, image.size());
-    std::copy_n(m_buffer.begin(), imaged, image.begin());
-    std::fill(image.begin() + static_cast<std::ptrdiff_t>(imaged), image.end(), 0);
-    ScanResult result = scanImage(image);
+    // The image is the read's start; past a short bank's end it holds zeros, not bytes of the
+    // bank before (the copy uses only the bytes that arrived).
+    if (m_buffered < ImageSize)
+        std::fill(m_buffer.begin() + static_cast<std::ptrdiff_t>(m_buffered),
+                  m_buffer.begin() + ImageSize, 0);
+    ScanResult result = scanImage(BankImageView(m_buffer.data(), ImageSize));
     m_errorCount = result.errorCount();
     return result;
 }
 
-Outcome BankRepair::finish(std::string_view outputFolder, std::span<const FileIdentity> otherBanks)
+Outcome BankRepair::writeRepairedCopy(std::string_view outputFolder,
+                                      std::span<const FileIdentity> otherBanks)
 {
     const std::string_view name = fileNamePart(m_bankPath);
     if (m_errorCount == 0) {
@@ -61,15 +54,6 @@ Outcome BankRepair::finish(std::string_view outputFolder, std::span<const FileId
     const std::string output = outputPath(m_bankPath, outputFolder, repairedFileName(m_bankPath));
     copyTo(output, otherBanks);
     return {repairedMessage(name, m_errorCount), output};
-}
-
-void BankRepair::writeCopy(const std::string &bankPath, const std::string &outputPath,
-                           std::span<const FileIdentity> otherBanks)
-{
-    bool opened = false;
-    if (const int error = open(bankPath, opened))
-        throw InOutError(error);
-    copyTo(outputPath, otherBanks);
 }
 
 void BankRepair::copyTo(const std::string &outputPath, std::span<const FileIdentity> otherBanks)
@@ -108,12 +92,6 @@ void BankRepair::copyTo(const std::string &outputPath, std::span<const FileIdent
     }
     onBank(m_bank.close());
     onOutput(RepairedFile.commit());
-}
-
-void writeRepairedCopy(const std::string &bankPath, const std::string &outputPath,
-                       std::span<const FileIdentity> otherBanks)
-{
-    BankRepair().writeCopy(bankPath, outputPath, otherBanks);
 }
 
 } // namespace bank

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "outcome.h"
 #include "posix_file.h"
 #include "repair_copy.h"
 #include "scan.h"
-#include "workflow.h"
 
 #include <span>
 #include <string>
@@ -12,35 +12,30 @@
 
 namespace bank {
 
-// The repair command for one bank at a time, reading each bank only once: the scan takes its
-// image from the start of the first read, and the repaired copy goes on from that very read.
-// The buffers are kept from bank to bank, so a batch allocates nothing per bank, and a bank of
-// any size needs no more memory than one read's worth.
+// The repair command, the one way the program reads a bank: scan() opens the bank and makes
+// its first read, which the scan takes its image from, and writeRepairedCopy() goes on from
+// that very read, so a bank is read only once. The window, the command line's repair and its
+// check all come through here. The buffers are kept from bank to bank, so a batch allocates
+// nothing per bank, and a bank of any size needs no more memory than one read's worth.
 class BankRepair
 {
 public:
     BankRepair();
 
-    // Opens the bank at `bankPath`, reads its start into `image` (every image byte past the
-    // bank's end is zero) and scans it. Throws FileError "Cannot open file \"{path}\". {reason}"
-    // or "Cannot read file \"{path}\". {reason}", `path` shown in absolute form.
-    ScanResult scan(const std::string &bankPath, BankImage &image);
+    // Opens the bank at `bankPath` and lists the error bytes of its 64 examined ranges. The
+    // bank stays open for writeRepairedCopy() until the next scan. Throws FileError "Cannot
+    // open file \"{path}\". {reason}" or "Cannot read file \"{path}\". {reason}", `path` shown
+    // in absolute form: a scan never goes on with part of a bank.
+    ScanResult scan(const std::string &bankPath);
 
     // The rest of the repair command for the bank scanned last: a clean bank is only reported;
     // otherwise "corr-{name}" is written into `outputFolder`, or beside the bank when that is
-    // empty, and never over the bank or any of `otherBanks`. Throws InOutError.
-    Outcome finish(std::string_view outputFolder = {},
-                   std::span<const FileIdentity> otherBanks = {});
-
-    // Writes the repaired copy of the bank at `bankPath` to `outputPath` (see finish()). Its
-    // failures, opening and reading the bank included, throw InOutError.
-    void writeCopy(const std::string &bankPath, const std::string &outputPath,
-                   std::span<const FileIdentity> otherBanks = {});
+    // empty, and never over the bank or any of `otherBanks`. Throws InOutError, or FileError
+    // "Cannot create file ..." for a name longer than the file system takes.
+    Outcome writeRepairedCopy(std::string_view outputFolder = {},
+                              std::span<const FileIdentity> otherBanks = {});
 
 private:
-    // Opens the bank and makes the first read; returns the error of the failed step, and
-    // which step it was.
-    int open(const std::string &bankPath, bool &opened);
     void copyTo(const std::string &outputPath, std::span<const FileIdentity> otherBanks);
 
     std::string m_bankPath;
@@ -52,9 +47,5 @@ private:
     Pieces m_pieces;
     std::vector<FileIdentity> m_protected;
 };
-
-// The repaired copy of one bank on its own (see BankRepair::writeCopy()).
-void writeRepairedCopy(const std::string &bankPath, const std::string &outputPath,
-                       std::span<const FileIdentity> otherBanks = {});
 
 } // namespace bank

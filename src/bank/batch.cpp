@@ -2,6 +2,7 @@
 
 #include "error_list.h"
 #include "errors.h"
+#include "list_export.h"
 #include "names.h"
 #include "scan.h"
 
@@ -51,10 +52,14 @@ std::string Batch::remember(const Outcome &outcome)
     return outcome.message;
 }
 
+ScanResult Batch::check(const std::string &bankPath)
+{
+    return m_repair.scan(bankPath);
+}
+
 std::vector<std::string> Batch::repair(const std::string &bankPath, const std::string &codePageName)
 {
-    BankImage image{};
-    const ScanResult scan = m_repair.scan(bankPath, image);
+    const ScanResult scan = m_repair.scan(bankPath);
     if (!scan.clean()) {
         // Checked before anything is written, so that a refused bank leaves no file at all.
         std::vector<std::string> outputs{
@@ -63,7 +68,7 @@ std::vector<std::string> Batch::repair(const std::string &bankPath, const std::s
             outputs.push_back(outputPath(bankPath, m_outputFolder, errorListFileName(bankPath)));
         refuseWrittenNames(outputs);
     }
-    std::vector<std::string> messages{remember(m_repair.finish(m_outputFolder, m_identities))};
+    std::vector<std::string> messages{remember(m_repair.writeRepairedCopy(m_outputFolder, m_identities))};
     if (m_report)
         messages.push_back(
             remember(saveErrorList(bankPath, scan.errorCount(), errorListText(codePageName, scan),

@@ -2,7 +2,8 @@
 
 #include "bank_repair.h"
 #include "posix_file.h"
-#include "workflow.h"
+#include "outcome.h"
+#include "scan.h"
 
 #include <map>
 #include <optional>
@@ -25,6 +26,9 @@ public:
     // The banks in the order named, each once.
     const std::vector<std::string> &banks() const { return m_banks; }
 
+    // The scan of one bank, as `check` runs it. Throws FileError.
+    ScanResult check(const std::string &bankPath);
+
     // The repair command for one bank, with the export after it when the call asks for the
     // report; `codePageName` is the bank's file name in the error list's code page. Returns
     // the messages in order. Throws FileError, naming the output it could not write.
@@ -42,7 +46,7 @@ private:
     std::vector<FileIdentity> m_identities;
     std::string m_outputFolder;
     bool m_report;
-    BankRepair m_repair; // its buffers serve every bank of the call
+    BankRepair m_repair; // its buffers serve every bank of the call; the one read of a bank
     std::map<std::string, std::optional<FileIdentity>> m_folders; // identities looked up so far
     std::set<OutputKey> m_written;                                // outputs of this call
 };

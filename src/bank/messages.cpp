@@ -43,6 +43,16 @@ std::string listSavedMessage(std::string_view listName)
     return "Error list was saved to file " + quoted(listName) + " .";
 }
 
+std::string withPlainLineBreaks(std::string_view message)
+{
+    std::string shown;
+    shown.reserve(message.size());
+    for (std::size_t index = 0; index < message.size(); ++index)
+        if (message.compare(index, 2, "\r\n") != 0)
+            shown += message[index];
+    return shown;
+}
+
 std::string checkSummary(std::string_view bankPath, int errorCount)
 {
     const std::string counted = errorCount == 0 ? "no" : std::to_string(errorCount);

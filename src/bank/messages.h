@@ -19,6 +19,9 @@ std::string notCheckedMessage(std::string_view name);
 // The export saved the error list.
 std::string listSavedMessage(std::string_view listName);
 
+// A message with each CR LF turned into a plain line break, as a terminal or a label shows it.
+std::string withPlainLineBreaks(std::string_view message);
+
 // The command line's summary line of a checked bank.
 std::string checkSummary(std::string_view bankPath, int errorCount);
 

@@ -5,20 +5,13 @@
 
 namespace bank {
 
-std::string soundName(const BankImage &image, int slot)
+std::string soundName(BankImageView image, int slot)
 {
     const auto first = image.begin() + static_cast<std::ptrdiff_t>(SlotSize * slot);
     return std::string(first, first + NameLength);
 }
 
-int errorsInSlot(const BankImage &image, int slot)
-{
-    const auto first = image.begin() + static_cast<std::ptrdiff_t>(firstExaminedOffset(slot));
-    const auto last = image.begin() + static_cast<std::ptrdiff_t>(lastExaminedOffset(slot));
-    return static_cast<int>(std::count(first, last + 1, ErrorByte));
-}
-
-ScanResult scanImage(const BankImage &image)
+ScanResult scanImage(BankImageView image)
 {
     ScanResult result;
     for (int slot = 0; slot < SoundCount; ++slot) {
@@ -36,12 +29,6 @@ ScanResult scanImage(const BankImage &image)
         }
     }
     return result;
-}
-
-ScanResult scanBank(const std::string &bankPath, BankImage &image)
-{
-    readBankImage(bankPath, image);
-    return scanImage(image);
 }
 
 std::string errorLine(int count, int soundNumber, std::string_view name)

@@ -28,16 +28,10 @@ struct ScanResult
 };
 
 // The ten name bytes of `slot`, exactly as stored (zero and control bytes included).
-std::string soundName(const BankImage &image, int slot);
-
-// How many error bytes lie in the examined range of `slot`.
-int errorsInSlot(const BankImage &image, int slot);
+std::string soundName(BankImageView image, int slot);
 
 // Every error byte of the 64 examined ranges of `image`, numbered from 1.
-ScanResult scanImage(const BankImage &image);
-
-// Reads the bank at `bankPath` once into `image` (see readBankImage) and scans it.
-ScanResult scanBank(const std::string &bankPath, BankImage &image);
+ScanResult scanImage(BankImageView image);
 
 // One line of the error list: "{count})  {sound}. {name}" for sounds 1 to 9 and
 // "{count}) {sound}. {name}" from sound 10 on, so that the names line up.

@@ -6,9 +6,8 @@
 #include <bank/messages.h>
 #include <bank/names.h>
 #include <bank/scan.h>
-#include <bank/version.h>
-#include <bank/workflow.h>
-#include <platform/CodePage.h>
+#include <codepage/CodePage.h>
+#include <program_version.h>
 
 #include <CLI/CLI.hpp>
 
@@ -47,14 +46,9 @@ std::string forTerminal(std::string_view line)
     return shown;
 }
 
-// Window messages keep CR LF; a terminal wants a plain line break.
 void say(const std::string &message)
 {
-    std::string shown;
-    for (std::size_t index = 0; index < message.size(); ++index)
-        if (message.compare(index, 2, "\r\n") != 0)
-            shown += message[index];
-    std::cout << shown << '\n';
+    std::cout << bank::withPlainLineBreaks(message) << '\n';
 }
 
 void fail(const std::string &bankPath, const std::exception &failure)
@@ -71,12 +65,11 @@ void fail(const std::string &bankPath, const std::exception &failure)
 template <typename Show, typename ShowFailure>
 int checkEach(const std::vector<std::string> &banks, Show show, ShowFailure showFailure)
 {
-    const bank::Batch batch(banks, {}, false);
+    bank::Batch batch(banks, {}, false);
     int status = Handled;
     for (const std::string &bankPath : batch.banks()) {
         try {
-            bank::BankImage image{};
-            const bank::ScanResult scan = bank::scanBank(bankPath, image);
+            const bank::ScanResult scan = batch.check(bankPath);
             show(bankPath, scan);
             if (!scan.clean() && status == Handled)
                 status = ErrorsFound;
@@ -180,12 +173,16 @@ std::optional<std::string> unknownCommand(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    CLI::App app{std::string(bank::Description) +
+    if (!platform::codePageAvailable()) {
+        std::cerr << "brindle-fixer-cli: " << platform::missingCodePageText().toStdString() << '\n';
+        return Failed;
+    }
+    CLI::App app{std::string(program::Description) +
                      ".\nChecks and repairs Brindle D-10 sound-bank files (.d10): lists the stray "
                      "0xFE bytes in the 64 sound slots and writes repaired copies named "
                      "corr-{name}.",
                  "brindle-fixer-cli"};
-    app.set_version_flag("--version", std::string(bank::Version));
+    app.set_version_flag("--version", std::string(program::Version));
     app.require_subcommand(1);
     app.footer("A bank whose name starts with '-' goes after '--', as in:\n"
                "  brindle-fixer-cli check -- -old.d10");

@@ -1,6 +1,6 @@
 #include "ErrorListBox.h"
 
-#include "CodePage.h"
+#include <codepage/CodePage.h>
 
 #include <bank/error_list.h>
 

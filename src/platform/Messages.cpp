@@ -1,6 +1,9 @@
 #include "Messages.h"
 
+#include "WindowPlacement.h"
+
 #include <bank/errors.h>
+#include <bank/messages.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -8,7 +11,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace platform {
@@ -30,22 +32,15 @@ MessagePresenter &presenter()
 
 QString withLineBreaks(const QString &text)
 {
-    QString shown = text;
-    return shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-}
-
-QRect screenArea()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    return QString::fromStdString(bank::withPlainLineBreaks(text.toStdString()));
 }
 
 void centreOnScreen(QWidget &window)
 {
     window.adjustSize();
-    const QRect area = screenArea();
-    window.move(area.x() + std::max(0, (area.width() - window.width()) / 2),
-                area.y() + std::max(0, (area.height() - window.height()) / 2));
+    const QRect area = screenArea(nullptr, true);
+    if (!area.isEmpty())
+        window.move(placeIn(area, window.size()));
 }
 
 } // namespace
@@ -80,7 +75,8 @@ void QtMessagePresenter::information(const QString &text)
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
     // Lines run to their natural width and wrap only beyond half the screen's width.
-    const int widest = screenArea().width() / 2;
+    const QRect screen = screenArea(nullptr, true);
+    const int widest = (screen.isEmpty() ? 1024 : screen.width()) / 2;
     int natural = 0;
     for (const QString &line : message->text().split(QLatin1Char('\n')))
         natural = std::max(natural, message->fontMetrics().horizontalAdvance(line) + 1);

@@ -1,10 +1,10 @@
 #include "OpenDialog.h"
 
+#include "WindowPlacement.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 namespace platform {
@@ -32,15 +32,12 @@ QString nameFilter(const ChooserRequest &request)
 // Centred across the monitor of the active window, a third of the free height above it.
 void placeChooser(QWidget &dialog, const QWidget *parent)
 {
-    const QWidget *anchor = parent ? parent->window() : nullptr;
-    const QScreen *screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
+    const QRect area = screenArea(parent, true);
+    if (area.isEmpty())
         return;
-    const QRect area = screen->availableGeometry();
     const QSize size = dialog.sizeHint().expandedTo(QSize(560, 380));
     dialog.resize(size);
-    dialog.move(area.x() + std::max(0, (area.width() - size.width()) / 2),
-                area.y() + std::max(0, (area.height() - size.height()) / 3));
+    dialog.move(placeIn(area, size, 1.0 / 3));
 }
 
 } // namespace

@@ -38,7 +38,8 @@ public:
 
 // A file-open dialog kept by a window for the whole run: it remembers its last result and
 // presets it at the next opening. A choice moves the current directory to the chosen file's
-// folder, which is where the program later writes its files.
+// folder, so that the next opening starts there. (The outputs go beside the bank, wherever the
+// current directory is.)
 class OpenDialog
 {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bank/bank_image.h>
+#include <bank/bank_repair.h>
 #include <bank/layout.h>
 
 #include <QByteArray>
@@ -119,6 +120,15 @@ inline QByteArray asByteArray(const Bytes &bytes)
 inline std::string native(const QString &path)
 {
     return QFile::encodeName(path).toStdString();
+}
+
+// The repair command as the window and the command line run it: the scan's one read of the
+// bank, then the copy into `outputFolder`, or beside the bank.
+inline bank::Outcome repairBank(const QString &bankPath, const QString &outputFolder = {})
+{
+    bank::BankRepair repair;
+    repair.scan(native(bankPath));
+    return repair.writeRepairedCopy(native(outputFolder));
 }
 
 } // namespace fixtures

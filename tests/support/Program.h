@@ -6,7 +6,7 @@
 #include <platform/ErrorListBox.h>
 #include <platform/Messages.h>
 #include <platform/OpenDialog.h>
-#include <platform/Widgets.h>
+#include <platform/Application.h>
 
 #include <QApplication>
 #include <QDir>

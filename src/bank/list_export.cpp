@@ -1,4 +1,4 @@
-#include "workflow.h"
+#include "list_export.h"
 
 #include "messages.h"
 #include "names.h"

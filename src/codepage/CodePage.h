@@ -10,6 +10,13 @@
 // encodes back to the same byte.
 namespace platform {
 
+inline constexpr char CodePageName[] = "windows-1252";
+
+// Whether Qt can convert the code page. Both programs check at start-up and refuse to run
+// without it, with missingCodePageText() on standard error.
+bool codePageAvailable();
+QString missingCodePageText();
+
 QString fromCodePage(std::string_view bytes);
 
 // Characters the code page cannot hold become '?'.

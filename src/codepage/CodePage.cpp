@@ -13,6 +13,8 @@ namespace {
 // Qt's converter (backed by ICU) decodes all 256 bytes of windows-1252, including the five
 // bytes the code page leaves undefined, which come back as the C1 control of the same number.
 // The encoding table is the decoding table read backwards, so the round trip holds by design.
+// Without the converter there is no stand-in: Latin-1 would quietly turn the euro sign and the
+// other bytes 0x80 to 0x9F into different characters, in the list and in the saved files.
 struct CodePageTables
 {
     std::array<QChar, 256> decode{};
@@ -20,11 +22,12 @@ struct CodePageTables
 
     CodePageTables()
     {
-        QStringDecoder decoder("windows-1252");
+        QStringDecoder decoder(CodePageName);
+        if (!decoder.isValid())
+            qFatal("%s", qPrintable(missingCodePageText()));
         for (int byte = 0; byte < 256; ++byte) {
             const char raw = static_cast<char>(byte);
-            const QString decoded =
-                decoder.isValid() ? decoder.decode(QByteArrayView(&raw, 1)) : QString();
+            const QString decoded = decoder.decode(QByteArrayView(&raw, 1));
             decode[byte] = decoded.size() == 1 ? decoded.front() : QChar(byte);
             encode.insert(decode[byte].unicode(), raw);
         }
@@ -38,6 +41,18 @@ const CodePageTables &tables()
 }
 
 } // namespace
+
+QString missingCodePageText()
+{
+    return QStringLiteral("The %1 text converter is missing from this Qt installation (it comes "
+                          "with ICU); the error lists cannot be read or written without it.")
+        .arg(QLatin1String(CodePageName));
+}
+
+bool codePageAvailable()
+{
+    return QStringDecoder(CodePageName).isValid();
+}
 
 QString fromCodePage(std::string_view bytes)
 {

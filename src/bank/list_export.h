@@ -1,0 +1,25 @@
+#pragma once
+
+#include "outcome.h"
+#include "posix_file.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace bank {
+
+// The export of the error list, as the window's save button and the command line's --report
+// run it. `checkedErrorCount` is the error count of the completed scan of this bank that the
+// list comes from; nothing when it does not come from one (no scan since the bank was chosen,
+// or the last one failed), and then nothing is claimed about the bank. Without a count, or
+// with a count of 0, there is nothing to save and no file is touched; otherwise `listText` is
+// saved as "err-{base}.txt" into `outputFolder`, or beside the bank, and never over a bank:
+// `banks` are those of the call, this one among them; when empty, this bank alone. Throws
+// FileError when the save fails.
+Outcome saveErrorList(const std::string &bankPath, std::optional<int> checkedErrorCount,
+                      std::string_view listText, std::string_view outputFolder = {},
+                      std::span<const FileIdentity> banks = {});
+
+} // namespace bank

@@ -1,0 +1,79 @@
+#include "WindowLook.h"
+
+#include "WindowPlacement.h"
+
+#include <QLabel>
+#include <QWidget>
+
+namespace platform {
+
+QSize clientSizeFor(int outerWidth, int outerHeight)
+{
+    return {outerWidth - 2 * FrameWidth, outerHeight - CaptionHeight - FrameWidth};
+}
+
+void setUpWindow(QWidget &window, int outerWidth, int outerHeight)
+{
+    // The window font and the button-face colour belong to the two windows; dialogs keep the
+    // desktop's own look.
+    window.setFont(windowFont());
+    window.setBackgroundRole(QPalette::Button);
+    window.setAutoFillBackground(true);
+    window.resize(clientSizeFor(outerWidth, outerHeight));
+    const QRect screen = screenArea(nullptr, false);
+    if (!screen.isEmpty())
+        window.move(placeIn(screen, {outerWidth, outerHeight}));
+}
+
+namespace {
+
+QFont fontOf(const QStringList &families, int pointSize, QFont::Weight weight)
+{
+    QFont font;
+    font.setFamilies(families);
+    font.setPointSize(pointSize);
+    font.setWeight(weight);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+} // namespace
+
+QFont windowFont()
+{
+    return fontOf({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                   QStringLiteral("DejaVu Sans")},
+                  8, QFont::Normal);
+}
+
+QFont arialBlack12()
+{
+    // Arial Black has one weight, and it is black; the stand-in is drawn as heavy.
+    return fontOf({QStringLiteral("Arial Black"), QStringLiteral("DejaVu Sans")}, 12, QFont::Black);
+}
+
+QFont sansSerifBold12()
+{
+    return fontOf({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                   QStringLiteral("DejaVu Sans")},
+                  12, QFont::Bold);
+}
+
+void setTextColour(QWidget &widget, const QColor &colour)
+{
+    // Only for the enabled states: a disabled control keeps the style's grey, so that the
+    // repair button visibly rests after its command.
+    QPalette palette = widget.palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive})
+        for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            palette.setColor(group, role, colour);
+    widget.setPalette(palette);
+}
+
+void setLabelText(QLabel &label, const QString &text)
+{
+    label.setText(text);
+    label.adjustSize();
+}
+
+} // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QSize>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// The look the two windows share: their size, fonts and colours.
+namespace platform {
+
+// Window sizes in the layouts are outer sizes, frame and caption included. Qt sizes the client
+// area, so a standard frame is taken off: 8 pixels left, right and bottom and a 31-pixel caption.
+inline constexpr int FrameWidth = 8;
+inline constexpr int CaptionHeight = 31;
+QSize clientSizeFor(int outerWidth, int outerHeight);
+
+// Gives a new top-level window its font, colour and the given outer size, in the middle of
+// the screen.
+void setUpWindow(QWidget &window, int outerWidth, int outerHeight);
+
+// The window font, and the 12-point fonts some controls have of their own. The classic faces
+// are asked for first; where they are not installed, DejaVu Sans stands in.
+QFont windowFont();
+QFont arialBlack12();
+QFont sansSerifBold12();
+
+void setTextColour(QWidget &widget, const QColor &colour);
+
+// Labels size themselves to their text.
+void setLabelText(QLabel &label, const QString &text);
+
+} // namespace platform
