@@ -9,9 +9,12 @@
 // this one small interface so that a test can make any of them fail at any call and check what
 // the failure leaves behind. Each returns what the system call returns and sets errno likewise.
 //
-// Not here, because they cannot fail on a descriptor the program holds open: fstat() of an
-// open bank, fcntl() clearing O_NONBLOCK on it, fpathconf() (a failure falls back to the usual
-// limit) and the close of a folder opened only to name files in it.
+// Not here, and so never failed by a test, are only these calls, none of which can fail in a
+// way that would change a file: fstat() of a bank the program holds open and fcntl() clearing
+// O_NONBLOCK on it (PosixFile), the close of a folder opened only to name files in it
+// (OpenFolder), stat() in identityOf(), whose failure only means "no such file to protect",
+// fpathconf() for the longest name (a failure falls back to 255), access("/proc/self/fd"),
+// which only chooses between unnamed and hidden files, and getcwd() behind absolutePath().
 namespace bank {
 
 class FileOperations

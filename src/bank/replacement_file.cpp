@@ -151,6 +151,8 @@ ReplacementFile::~ReplacementFile()
 template <typename Attempt>
 int ReplacementFile::underHiddenName(Attempt attempt)
 {
+    if (m_nameLimit == 0) // looked up only when a hidden name is needed
+        m_nameLimit = nameLimitOf(m_folder.descriptor());
     for (int tries = 0; tries < 100; ++tries) {
         m_temporaryName = hiddenNameFor(m_name, m_nameLimit);
         if (attempt(m_temporaryName))
@@ -171,9 +173,7 @@ int ReplacementFile::create(const std::string &path, std::span<const FileIdentit
         return error;
     const int folder = created.m_folder.descriptor();
     created.m_name = fileNamePart(path);
-    created.m_nameLimit = nameLimitOf(folder);
-    if (created.m_name.size() > created.m_nameLimit)
-        return ENAMETOOLONG;
+    // A name longer than the file system takes fails here, as ENAMETOOLONG.
     EarlierFile earlier;
     if (const int error = lookAtFinalName(folder, created.m_name, protectedFiles, earlier))
         return error;

@@ -57,7 +57,7 @@ private:
     OpenFolder m_folder;
     std::string m_name;          // the final name, in m_folder
     std::string m_temporaryName; // the hidden name, in m_folder, while the file has one
-    std::size_t m_nameLimit = 0; // the longest name the folder's file system takes
+    std::size_t m_nameLimit = 0; // the longest name the folder's file system takes; 0: not known yet
     PosixFile m_file;
     bool m_replaces = false; // a file of the final name exists
 };

@@ -31,7 +31,7 @@ QList<QByteArray> linesOf(const bank::ScanResult &scan)
 
 } // namespace
 
-class TestWorkflow : public QObject
+class TestCommands : public QObject
 {
     Q_OBJECT
 
@@ -50,7 +50,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestWorkflow::scanNumbersEveryErrorByte()
+void TestCommands::scanNumbersEveryErrorByte()
 {
     // The first name byte of sound 4 counts for sound 3, with sound 3's name.
     const Bytes bytes = fixtures::withErrorsAt(fixtures::cleanBank(), {268, 267, 3 * 256, 16384});
@@ -71,7 +71,7 @@ void TestWorkflow::scanNumbersEveryErrorByte()
 }
 
 // The text the command line saves is the window's list after a repair, byte for byte.
-void TestWorkflow::listTextIsTheWindowsList()
+void TestCommands::listTextIsTheWindowsList()
 {
     const bank::ScanResult scan = bank::scanImage(fixtures::imageOf(fixtures::unusualNamesBank()));
     QCOMPARE(bytesOf(bank::errorListText("bank.d10", scan)),
@@ -80,7 +80,7 @@ void TestWorkflow::listTextIsTheWindowsList()
              fixtures::headerLines("\xC4.d10"));
 }
 
-void TestWorkflow::messages_data()
+void TestCommands::messages_data()
 {
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QByteArray>("expected");
@@ -106,14 +106,14 @@ void TestWorkflow::messages_data()
         << bytesOf(bank::checkSummary("b/a.d10", 3)) << QByteArray("b/a.d10: 3 errors");
 }
 
-void TestWorkflow::messages()
+void TestCommands::messages()
 {
     QFETCH(QByteArray, message);
     QFETCH(QByteArray, expected);
     QCOMPARE(message, expected);
 }
 
-void TestWorkflow::fullStop_data()
+void TestCommands::fullStop_data()
 {
     QTest::addColumn<QByteArray>("failure");
     QTest::addColumn<QByteArray>("shown");
@@ -128,14 +128,14 @@ void TestWorkflow::fullStop_data()
     QTest::newRow("a byte above 127") << QByteArray("B\xC3\xA4") << QByteArray("B\xC3\xA4.");
 }
 
-void TestWorkflow::fullStop()
+void TestCommands::fullStop()
 {
     QFETCH(QByteArray, failure);
     QFETCH(QByteArray, shown);
     QCOMPARE(bytesOf(bank::withFullStop(failure.toStdString())), shown);
 }
 
-void TestWorkflow::commands_data()
+void TestCommands::commands_data()
 {
     QTest::addColumn<int>("errorCount");
     QTest::addColumn<bool>("intoFolder"); // else beside the bank
@@ -157,7 +157,7 @@ void TestWorkflow::commands_data()
         << QByteArray("Error list was saved to file \"err-b.txt\" .");
 }
 
-void TestWorkflow::commands()
+void TestCommands::commands()
 {
     QFETCH(int, errorCount);
     QFETCH(bool, intoFolder);
@@ -200,7 +200,7 @@ void TestWorkflow::commands()
 }
 
 // The buffers are kept from bank to bank: nothing of one bank may reach the next one's copy.
-void TestWorkflow::oneRepairServesBanksInTurn()
+void TestCommands::oneRepairServesBanksInTurn()
 {
     QTemporaryDir dir;
     const std::vector<Bytes> banks = {
@@ -226,5 +226,5 @@ void TestWorkflow::oneRepairServesBanksInTurn()
     }
 }
 
-QTEST_GUILESS_MAIN(TestWorkflow)
-#include "tst_workflow.moc"
+QTEST_GUILESS_MAIN(TestCommands)
+#include "tst_commands.moc"
