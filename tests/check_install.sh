@@ -39,7 +39,7 @@ for size in 16 32 48 64 128 256; do
         status=1
     fi
 done
-[ -x "$prefix/bin/brindle-fixer-cli" ] && [ "$("$prefix/bin/brindle-fixer-cli" --version)" = "$version" ] ||
+[ -x "$prefix/bin/brindle-fixer-cli" ] && [ "$("$prefix/bin/brindle-fixer-cli" --version)" = "brindle-fixer-cli $version" ] ||
     { echo "the installed brindle-fixer-cli does not run"; status=1; }
 grep -q "<release version=\"${version%.*.*}\"" \
     "$prefix/share/metainfo/org.brindle.BrindleFixer.metainfo.xml" ||

@@ -82,24 +82,29 @@ void TestCli::exitStatus_data()
     QTest::newRow("check, missing bank")
         << QStringList{"check", "missing.d10"} << 2
         << QByteArray(
-               "missing.d10: Cannot open file \"%DIR%/missing.d10\". No such file or directory.\n");
+               "brindle-fixer-cli: missing.d10: Cannot open file \"%DIR%/missing.d10\". No such file or directory.\n");
     QTest::newRow("check, a folder")
         << QStringList{"check", "folder"} << 2
-        << QByteArray("folder: Cannot open file \"%DIR%/folder\". Is a directory.\n");
+        << QByteArray("brindle-fixer-cli: folder: Cannot open file \"%DIR%/folder\". Is a directory.\n");
     // A failure outranks the errors of a later bank.
     QTest::newRow("check, a failing bank before one with errors")
         << QStringList{"check", "missing.d10", "bad.d10"} << 2
-        << QByteArray("missing.d10: Cannot open file");
+        << QByteArray("brindle-fixer-cli: missing.d10: Cannot open file");
     QTest::newRow("check, an empty bank") << QStringList{"check", "empty.d10"} << 0 << QByteArray();
     QTest::newRow("repair") << QStringList{"repair", "bad.d10", "clean.d10"} << 0 << QByteArray();
-    QTest::newRow("no command") << QStringList{} << 2 << QByteArray("A subcommand is required\n");
-    QTest::newRow("no bank") << QStringList{"repair"} << 2 << QByteArray("BANK is required\n");
+    QTest::newRow("no command") << QStringList{} << 2 << QByteArray("brindle-fixer-cli: A subcommand is required\n");
+    QTest::newRow("no bank") << QStringList{"repair"} << 2 << QByteArray("brindle-fixer-cli: BANK is required\n");
     QTest::newRow("unknown option")
         << QStringList{"check", "--fast", "bad.d10"} << 2
-        << QByteArray("The following argument was not expected: --fast\n");
+        << QByteArray("brindle-fixer-cli: The following argument was not expected: --fast\n");
     QTest::newRow("output folder missing")
         << QStringList{"repair", "--output-dir", "nowhere", "bad.d10"} << 2
-        << QByteArray("Directory does not exist: nowhere\n");
+        << QByteArray("brindle-fixer-cli: --output-dir: Directory does not exist: nowhere\n");
+    QTest::newRow("unknown command")
+        << QStringList{"fix", "bad.d10"} << 2
+        << QByteArray("brindle-fixer-cli: unknown command: fix\n");
+    QTest::newRow("repair --report, a clean bank")
+        << QStringList{"repair", "--report", "clean.d10"} << 0 << QByteArray();
     QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray();
     QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray();
 }
@@ -126,9 +131,13 @@ void TestCli::exitStatus()
         QVERIFY2(run.err.contains(error.replace("%DIR%", QFile::encodeName(QDir::currentPath()))),
                  run.err.constData());
     if (arguments == QStringList{"--version"})
-        QCOMPARE(run.out, QByteArray("1.3.0.0\n"));
+        QCOMPARE(run.out, QByteArray("brindle-fixer-cli 1.3.0.0\n"));
     if (arguments == QStringList{"--help"})
-        QVERIFY(run.out.contains("repair"));
+        QVERIFY(run.out.contains("repair") && run.out.contains("JSON Lines") &&
+                run.out.contains("| jq "));
+    // Each bank's outcome is said once: a clean bank has nothing to save, and says so once.
+    if (arguments == QStringList{"repair", "--report", "clean.d10"})
+        QCOMPARE(run.out, QByteArray("File \"clean.d10\" has no errors.\n"));
 }
 
 void TestCli::failingBankAmongGoodOnes()
@@ -144,7 +153,7 @@ void TestCli::failingBankAmongGoodOnes()
         {"repair", dir.filePath("one.d10"), dir.filePath("two.d10"), dir.filePath("three.d10")});
 
     QCOMPARE(run.status, 2);
-    QCOMPARE(run.err, (dir.filePath("two.d10") + ": cannot write \"" +
+    QCOMPARE(run.err, ("brindle-fixer-cli: " + dir.filePath("two.d10") + ": cannot write \"" +
                        dir.filePath("corr-two.d10") + "\": File access denied.\n")
                           .toUtf8());
     const QByteArray repaired = fixtures::asByteArray(bank::repairBytes(bad));
@@ -163,6 +172,10 @@ void TestCli::outputDirectory()
         runCli({"repair", "--report", "--output-dir", out.path(), banks.filePath("x.d10")});
 
     QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, ("File \"x.d10\" has 1 errors.\nCorrected file was saved as \"" +
+                       out.filePath("corr-x.d10") + "\" !!!\nError list was saved to file \"" +
+                       out.filePath("err-x.txt") + "\" .\n")
+                          .toUtf8());
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList({"corr-x.d10", "err-x.txt"}));
     QCOMPARE(QDir(banks.path()).entryList(QDir::Files), QStringList{"x.d10"});
     QCOMPARE(fixtures::readFile(out.filePath("corr-x.d10")),
@@ -204,7 +217,7 @@ void TestCli::outputsOfOneCallNeverReplaceEachOther()
         runCli({"repair", "--report", "--output-dir", "out", "d1/same.d10", "d2/same.d10"});
 
     QCOMPARE(run.status, 2);
-    QCOMPARE(run.err, QByteArray("d2/same.d10: cannot write \"out/corr-same.d10\": Another bank in "
+    QCOMPARE(run.err, QByteArray("brindle-fixer-cli: d2/same.d10: cannot write \"out/corr-same.d10\": Another bank in "
                                  "this call was saved under that name.\n"));
     QCOMPARE(run.out.count("saved"), 2); // the first bank's copy and list
     QCOMPARE(fixtures::readFile(dir.filePath("out/corr-same.d10")),
@@ -226,7 +239,7 @@ void TestCli::sameFolderSpelledTwoWays()
     const Run run = runCli({"repair", "--report", "d/x.d10", "d/../d/x.bak"});
 
     QCOMPARE(run.status, 2);
-    QCOMPARE(run.err, QByteArray("d/../d/x.bak: cannot write \"d/../d/err-x.txt\": Another bank "
+    QCOMPARE(run.err, QByteArray("brindle-fixer-cli: d/../d/x.bak: cannot write \"d/../d/err-x.txt\": Another bank "
                                  "in this call was saved under that name.\n"));
     QVERIFY(fixtures::readFile(dir.filePath("d/err-x.txt")).endsWith("1)  2. Sound 02  \r\n"));
     QVERIFY(!QFile::exists(dir.filePath("d/corr-x.bak"))); // refused before anything is written
@@ -240,7 +253,7 @@ void TestCli::failuresNobodyWouldSee_data()
 
     QTest::newRow("a bank that cannot be read")
         << QStringList{"check", "/proc/self/mem"} << QString()
-        << QByteArray("/proc/self/mem: Cannot read file \"/proc/self/mem\". Input/output error.\n");
+        << QByteArray("brindle-fixer-cli: /proc/self/mem: Cannot read file \"/proc/self/mem\". Input/output error.\n");
     QTest::newRow("standard output on a full disk")
         << QStringList{"check", "bad.d10"} << "/dev/full"
         << QByteArray("brindle-fixer-cli: cannot write to standard output: No space left on "

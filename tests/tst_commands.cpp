@@ -88,15 +88,18 @@ void TestCommands::messages_data()
     QTest::newRow("no errors") << bytesOf(bank::noErrorsMessage("a.d10"))
                                << QByteArray("File \"a.d10\" has no errors.");
     QTest::newRow("one error, not put into the singular")
-        << bytesOf(bank::repairedMessage("a.d10", 1))
+        << bytesOf(bank::repairedMessage("a.d10", 1, "corr-a.d10"))
         << QByteArray("File \"a.d10\" has 1 errors.\r\nCorrected file was saved as "
                       "\"corr-a.d10\" !!!");
-    QTest::newRow("many errors") << bytesOf(bank::repairedMessage("My.old.D10", 15744))
+    QTest::newRow("many errors") << bytesOf(bank::repairedMessage("My.old.D10", 15744, "corr-My.old.D10"))
                                  << QByteArray("File \"My.old.D10\" has 15744 errors.\r\nCorrected "
                                                "file was saved as \"corr-My.old.D10\" !!!");
     QTest::newRow("nothing to save")
         << bytesOf(bank::nothingToSaveMessage("a.d10"))
         << QByteArray("Nothing to save.\r\nFile \"a.d10\" has no errors.");
+    QTest::newRow("nothing to save, not checked")
+        << bytesOf(bank::notCheckedMessage("a.d10"))
+        << QByteArray("Nothing to save.\r\nFile \"a.d10\" has not been checked yet.");
     QTest::newRow("list saved, a blank before the full stop")
         << bytesOf(bank::listSavedMessage("err-a.txt"))
         << QByteArray("Error list was saved to file \"err-a.txt\" .");
@@ -150,11 +153,12 @@ void TestCommands::commands_data()
         << QByteArray(
                "File \"b.d10\" has 2 errors.\r\nCorrected file was saved as \"corr-b.d10\" !!!")
         << QByteArray("Error list was saved to file \"err-b.txt\" .");
+    // Written elsewhere than beside the bank, the messages say where.
     QTest::newRow("errors, into a folder")
         << 2 << true << "out"
-        << QByteArray(
-               "File \"b.d10\" has 2 errors.\r\nCorrected file was saved as \"corr-b.d10\" !!!")
-        << QByteArray("Error list was saved to file \"err-b.txt\" .");
+        << QByteArray("File \"b.d10\" has 2 errors.\r\nCorrected file was saved as "
+                      "\"%OUT%/corr-b.d10\" !!!")
+        << QByteArray("Error list was saved to file \"%OUT%/err-b.txt\" .");
 }
 
 void TestCommands::commands()
@@ -182,8 +186,8 @@ void TestCommands::commands()
     const bank::Outcome saved =
         bank::saveErrorList(bankPath, scan.errorCount(), "list\r\n", folder);
 
-    QCOMPARE(bytesOf(repaired.message), repairMessage);
-    QCOMPARE(bytesOf(saved.message), saveMessage);
+    QCOMPARE(bytesOf(repaired.message), repairMessage.replace("%OUT%", folder.c_str()));
+    QCOMPARE(bytesOf(saved.message), saveMessage.replace("%OUT%", folder.c_str()));
     if (written.isEmpty()) {
         QVERIFY(repaired.writtenPath.empty() && saved.writtenPath.empty());
         QCOMPARE(QDir(dir.filePath("banks")).entryList(QDir::Files), QStringList{"b.d10"});

@@ -53,7 +53,10 @@ Outcome BankRepair::writeRepairedCopy(std::string_view outputFolder,
     }
     const std::string output = outputPath(m_bankPath, outputFolder, repairedFileName(m_bankPath));
     copyTo(output, otherBanks);
-    return {repairedMessage(name, m_errorCount), output};
+    // Beside the bank the message names the copy as the window always has; elsewhere, its path.
+    return {repairedMessage(name, m_errorCount,
+                            outputFolder.empty() ? repairedFileName(m_bankPath) : output),
+            output};
 }
 
 void BankRepair::copyTo(const std::string &outputPath, std::span<const FileIdentity> otherBanks)

@@ -69,7 +69,8 @@ std::vector<std::string> Batch::repair(const std::string &bankPath, const std::s
         refuseWrittenNames(outputs);
     }
     std::vector<std::string> messages{remember(m_repair.writeRepairedCopy(m_outputFolder, m_identities))};
-    if (m_report)
+    // A clean bank has nothing to save, which its one message has said already.
+    if (m_report && !scan.clean())
         messages.push_back(
             remember(saveErrorList(bankPath, scan.errorCount(), errorListText(codePageName, scan),
                                    m_outputFolder, m_identities)));

@@ -19,7 +19,7 @@ Outcome saveErrorList(const std::string &bankPath, std::optional<int> checkedErr
     saveTextFile(output, listText,
                  banks.empty() ? identitiesOf(std::span(&bankPath, 1))
                                : std::vector<FileIdentity>(banks.begin(), banks.end()));
-    return {listSavedMessage(listName), output};
+    return {listSavedMessage(outputFolder.empty() ? listName : output), output};
 }
 
 } // namespace bank

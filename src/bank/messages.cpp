@@ -21,11 +21,11 @@ std::string noErrorsMessage(std::string_view name)
     return "File " + quoted(name) + " has no errors.";
 }
 
-std::string repairedMessage(std::string_view name, int errorCount)
+std::string repairedMessage(std::string_view name, int errorCount, std::string_view savedAs)
 {
     // "1 errors." too: the count is never put into the singular.
     return "File " + quoted(name) + " has " + std::to_string(errorCount) +
-           " errors.\r\nCorrected file was saved as " + quoted(repairedFileName(name)) + " !!!";
+           " errors.\r\nCorrected file was saved as " + quoted(savedAs) + " !!!";
 }
 
 std::string nothingToSaveMessage(std::string_view name)
@@ -64,12 +64,13 @@ std::string failureLine(std::string_view bankPath, std::string_view failureText,
 {
     const std::string where =
         outputPath.empty() ? std::string() : "cannot write " + quoted(outputPath) + ": ";
-    return std::string(bankPath) + ": " + where + withFullStop(std::string(failureText));
+    return std::string(CommandLineName) + ": " + std::string(bankPath) + ": " + where +
+           withFullStop(std::string(failureText));
 }
 
 std::string standardOutputFailure(int error)
 {
-    return "brindle-fixer-cli: cannot write to standard output: " +
+    return std::string(CommandLineName) + ": cannot write to standard output: " +
            withFullStop(systemErrorReason(error));
 }
 

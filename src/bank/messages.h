@@ -10,8 +10,9 @@ namespace bank {
 
 // The repair command found no error byte.
 std::string noErrorsMessage(std::string_view name);
-// The repair command wrote the repaired copy.
-std::string repairedMessage(std::string_view name, int errorCount);
+// The repair command wrote the repaired copy, named `savedAs` ("corr-{name}" beside the bank,
+// the command line's path when it writes elsewhere).
+std::string repairedMessage(std::string_view name, int errorCount, std::string_view savedAs);
 // The export had nothing to save: the last scan of the bank found no error byte.
 std::string nothingToSaveMessage(std::string_view name);
 // The export had nothing to save: the list does not come from a completed scan of the bank.
@@ -25,10 +26,14 @@ std::string withPlainLineBreaks(std::string_view message);
 // The command line's summary line of a checked bank.
 std::string checkSummary(std::string_view bankPath, int errorCount);
 
-// The command line's line for a bank that failed: "{bank}: {text}." or, when the failure is
-// about an output file, "{bank}: cannot write \"{output}\": {text}.".
+// The command line's line for a bank that failed: "brindle-fixer-cli: {bank}: {text}." or,
+// when the failure is about an output file, "brindle-fixer-cli: {bank}: cannot write
+// \"{output}\": {text}.".
 std::string failureLine(std::string_view bankPath, std::string_view failureText,
                         std::string_view outputPath);
+
+// The command line's name, before each of its failure lines, as GNU tools do.
+inline constexpr std::string_view CommandLineName = "brindle-fixer-cli";
 
 // The command line's last word when its own output could not be written.
 std::string standardOutputFailure(int error);

@@ -182,13 +182,22 @@ int main(int argc, char **argv)
                      "0xFE bytes in the 64 sound slots and writes repaired copies named "
                      "corr-{name}.",
                  "brindle-fixer-cli"};
-    app.set_version_flag("--version", std::string(program::Version));
+    app.set_version_flag("--version",
+                         std::string(bank::CommandLineName) + " " + std::string(program::Version));
+    app.failure_message([](const CLI::App *command, const CLI::Error &error) {
+        return std::string(bank::CommandLineName) + ": " +
+               CLI::FailureMessage::simple(command, error);
+    });
     app.require_subcommand(1);
     app.footer("A bank whose name starts with '-' goes after '--', as in:\n"
-               "  brindle-fixer-cli check -- -old.d10");
+               "  brindle-fixer-cli check -- -old.d10\n"
+               "check --json prints JSON Lines, one object per line; for instance, the banks "
+               "with errors:\n"
+               "  brindle-fixer-cli check --json *.d10 | jq -r 'select(.errors > 0) | .path'");
 
     if (const std::optional<std::string> command = unknownCommand(argc, argv)) {
-        std::cerr << "Unknown command: " << *command << "\nRun with --help for more information.\n";
+        std::cerr << bank::CommandLineName << ": unknown command: " << *command
+                  << "\nRun with --help for more information.\n";
         return Failed;
     }
 
@@ -198,7 +207,8 @@ int main(int argc, char **argv)
                                     "Writes no file.");
     bool json = false;
     checkCommand->add_flag("--json", json,
-                           "One JSON object per bank and line: path, errors and the error bytes "
+                           "JSON Lines: one JSON object per bank and line: path, errors and the "
+                           "error bytes "
                            "found (number, sound, name, offset), or path and failure. A path or "
                            "failure that is not UTF-8 also comes as path_bytes or failure_bytes, "
                            "its exact bytes as an array of numbers");
