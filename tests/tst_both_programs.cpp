@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 // The window program and brindle-fixer-cli side by side, each run as a user runs it.
 class TestBothPrograms : public QObject
 {
@@ -59,6 +61,28 @@ void TestBothPrograms::windowProgramArguments_data()
                                << QByteArray("Usage:");
     QTest::newRow("an unknown option")
         << QStringList{"--fast"} << 2 << QByteArray() << QByteArray("Unknown option 'fast'.");
+    QTest::newRow("--help-all, with Qt's own options")
+        << QStringList{"--help-all"} << 0 << QByteArray("--platform <platformName[:options]>")
+        << QByteArray();
+    // Qt's own options are left to Qt, in each of the forms every Qt program takes.
+    QTest::newRow("-platform offscreen") << QStringList{"-platform", "offscreen", "--version"} << 0
+                                         << QByteArray("Brindle Fixer 1.3.0.0") << QByteArray();
+    QTest::newRow("-style Fusion -reverse") << QStringList{"-style", "Fusion", "-reverse", "-v"}
+                                            << 0 << QByteArray("Brindle Fixer 1.3.0.0")
+                                            << QByteArray();
+    QTest::newRow("--style=Fusion") << QStringList{"--style=Fusion", "--version"} << 0
+                                    << QByteArray("Brindle Fixer 1.3.0.0") << QByteArray();
+    // A named bank that cannot be one is refused at once, as a drop is.
+    QTest::newRow("a missing bank")
+        << QStringList{"-platform", "offscreen", "%DIR%/gone.d10"} << 2 << QByteArray()
+        << QByteArray("brindle-fixer: Cannot open file \"%DIR%/gone.d10\". No such file or "
+                      "directory.\n");
+    QTest::newRow("a folder") << QStringList{"%DIR%/folder.d10"} << 2 << QByteArray()
+                              << QByteArray("brindle-fixer: Cannot open file "
+                                            "\"%DIR%/folder.d10\". Is a directory.\n");
+    QTest::newRow("a FIFO") << QStringList{"%DIR%/fifo.d10"} << 2 << QByteArray()
+                            << QByteArray("brindle-fixer: Cannot open file \"%DIR%/fifo.d10\". "
+                                          "Not a regular file.\n");
 }
 
 // Without a desktop too: the arguments are read before any window exists.
@@ -68,6 +92,11 @@ void TestBothPrograms::windowProgramArguments()
     QFETCH(int, status);
     QFETCH(QByteArray, out);
     QFETCH(QByteArray, err);
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("folder.d10"));
+    QVERIFY(::mkfifo(fixtures::native(dir.filePath(QStringLiteral("fifo.d10"))).c_str(), 0600) == 0);
+    arguments.replaceInStrings(QStringLiteral("%DIR%"), dir.path());
+    err.replace("%DIR%", dir.path().toUtf8());
     const Run run = runProgram(QStringLiteral(BRINDLE_WINDOW), arguments, {}, true);
     QCOMPARE(run.status, status);
     QVERIFY2(run.out.contains(out), run.out.constData());
