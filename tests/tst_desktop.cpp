@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -68,6 +69,9 @@ private slots:
     void drops();
     void busyWhileWorking();
     void accessibleNames();
+    void returnPressesTheFocusedButton_data();
+    void returnPressesTheFocusedButton();
+    void returnInTheListStaysThere();
 
 private:
     QString bankPath() const { return m_dir.filePath(QStringLiteral("Bank.D10")); }
@@ -210,18 +214,87 @@ void TestDesktop::busyWhileWorking()
     QVERIFY(!overrideShape());
 }
 
+// What a screen reader is told: the windows as windows, every control a user meets by a name,
+// and nothing of the scan's button, which no user ever reaches.
 void TestDesktop::accessibleNames()
 {
     m_program->windows().startWith(bankPath());
-    auto nameOf = [](QWidget *widget) {
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
-        return accessible ? accessible->text(QAccessible::Name) : QString();
+    auto accessible = [](QWidget *widget) {
+        QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(widget);
+        if (!interface)
+            qFatal("no accessible interface");
+        return interface;
     };
+    auto nameOf = [&](QWidget *widget) { return accessible(widget)->text(QAccessible::Name); };
     QCOMPARE(nameOf(m_program->Form2->BitBtn1), QStringLiteral("Load bank file"));
+    QCOMPARE(nameOf(m_program->Form2->Image1), QStringLiteral("Brindle file fixer"));
     QCOMPARE(nameOf(m_program->Form1->Memo1), QStringLiteral("Error list"));
-    QCOMPARE(nameOf(m_program->Form1->Label6), QStringLiteral("Bank name"));
-    QAccessibleInterface *label = QAccessible::queryAccessibleInterface(m_program->Form1->Label6);
-    QCOMPARE(label->text(QAccessible::Description), QStringLiteral("Bank.D10"));
+    // The bank's name reads as a name, and shows whole in a tooltip however long it is.
+    QCOMPARE(nameOf(m_program->Form1->Label6), QStringLiteral("Bank.D10"));
+    QCOMPARE(accessible(m_program->Form1->Label6)->text(QAccessible::Description),
+             QStringLiteral("Bank name"));
+    QCOMPARE(m_program->Form1->Label6->toolTip(), QStringLiteral("Bank.D10"));
+
+    for (QWidget *window : {static_cast<QWidget *>(m_program->Form1),
+                            static_cast<QWidget *>(m_program->Form2)}) {
+        QAccessibleInterface *frame = accessible(window);
+        QCOMPARE(frame->role(), QAccessible::Window);
+        QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Brindle file fixer. Version 1.3"));
+        QList<QObject *> children;
+        for (int index = 0; index < frame->childCount(); ++index) {
+            children << frame->child(index)->object();
+            QCOMPARE(frame->indexOfChild(frame->child(index)), index);
+        }
+        QVERIFY(!children.contains(m_program->Form1->btnStr));
+        QVERIFY(window == m_program->Form2 ? children.contains(m_program->Form2->BitBtn1)
+                                           : children.contains(m_program->Form1->btnSave) &&
+                                                 children.contains(m_program->Form1->Memo1));
+    }
+}
+
+void TestDesktop::returnPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        const char *keyName = key == Qt::Key_Return ? "Return" : "Enter";
+        for (const char *button : {"BitBtn1", "Button1", "btnSave", "btnFileSave"})
+            QTest::addRow("%s on %s", keyName, button) << button << key;
+    }
+}
+
+void TestDesktop::returnPressesTheFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    m_program->windows().start();
+    if (button != QLatin1String("BitBtn1"))
+        m_program->chooseBank(bankPath());
+    auto *pressed = (button == QLatin1String("BitBtn1") ? static_cast<QWidget *>(m_program->Form2)
+                                                        : m_program->Form1)
+                        ->findChild<QPushButton *>(button);
+    QVERIFY(pressed);
+    QSignalSpy clicks(pressed, &QPushButton::clicked);
+    pressed->setFocus();
+
+    QTest::keyClick(pressed, Qt::Key(key));
+
+    QCOMPARE(clicks.size(), 1);
+    // No button became a default button for it.
+    for (QPushButton *any : pressed->window()->findChildren<QPushButton *>())
+        QVERIFY(!any->isDefault() && !any->autoDefault());
+}
+
+// Return typed into the error list is a line break in the list, not a button's press.
+void TestDesktop::returnInTheListStaysThere()
+{
+    m_program->windows().startWith(bankPath());
+    QSignalSpy repairs(m_program->Form1->btnSave, &QPushButton::clicked);
+    m_program->Form1->Memo1->setFocus();
+    QTest::keyClick(m_program->Form1->Memo1, Qt::Key_Return);
+    QCOMPARE(repairs.size(), 0);
+    QCOMPARE(m_program->listBytes(), fixtures::headerLines("Bank.D10") + "\r\n");
 }
 
 QTEST_MAIN(TestDesktop)

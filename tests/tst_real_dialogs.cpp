@@ -2,6 +2,8 @@
 #include "support/Program.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +68,7 @@ void TestRealDialogs::chooseRepairAndReport()
 
     QString chooserDirectory;
     QStringList chooserFilters;
+    QString typeShown;
     QStringList listed;
     whenModalAppears([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
@@ -75,27 +78,34 @@ void TestRealDialogs::chooseRepairAndReport()
         }
         chooserDirectory = dialog->directory().absolutePath();
         chooserFilters = dialog->nameFilters();
+        if (auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+            typeShown = types->currentText();
         QElapsedTimer waited;
         waited.start();
         while (listedNames(dialog).size() < 3 && waited.elapsed() < 5000)
             QTest::qWait(20);
         listed = listedNames(dialog);
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        name->setText(QStringLiteral("B.D10"));
+        // The whole path of a bank in the folder shown is taken, as a bare name is.
+        name->clear();
+        QTest::keyClicks(name, dir.filePath(QStringLiteral("B.D10")));
         QTest::keyClick(name, Qt::Key_Return);
     });
     program.Form2->BitBtn1->click();
 
     QCOMPARE(chooserDirectory, QDir(dir.path()).canonicalPath());
     QCOMPARE(chooserFilters, QStringList{"Brindle bank files (*.d10 *.D10)"});
+    QCOMPARE(typeShown, QStringLiteral("Brindle bank files")); // the label alone
     QCOMPARE(listed, QStringList({"a.d10", "B.D10", "sub"}));
     QCOMPARE(QFileInfo(program.Form1->BankPath).fileName(), QStringLiteral("B.D10"));
     QVERIFY(program.Form1->isVisible());
 
     QString title, text;
     bool okIsDefault = false;
+    QAccessible::Role role = QAccessible::NoRole;
     whenModalAppears([&](QWidget *modal) {
         title = modal->windowTitle();
+        role = QAccessible::queryAccessibleInterface(modal)->role();
         const auto labels = modal->findChildren<QLabel *>();
         text = labels.isEmpty() ? QString() : labels.first()->text();
         const auto buttons = modal->findChildren<QPushButton *>();
@@ -107,6 +117,7 @@ void TestRealDialogs::chooseRepairAndReport()
     QCOMPARE(title, QStringLiteral("Brindle Fixer"));
     QCOMPARE(text, QStringLiteral("File \"B.D10\" has no errors."));
     QVERIFY(okIsDefault);
+    QCOMPARE(role, QAccessible::AlertMessage); // announced, as the error box is
     QVERIFY(!program.Form1->btnSave->isEnabled());
 
     QFile::remove(program.Form1->BankPath);
@@ -114,6 +125,7 @@ void TestRealDialogs::chooseRepairAndReport()
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     whenModalAppears([&](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
+        role = QAccessible::queryAccessibleInterface(modal)->role();
         if (box) {
             icon = box->icon();
             title = box->windowTitle();
@@ -123,6 +135,7 @@ void TestRealDialogs::chooseRepairAndReport()
     });
     program.Form1->btnSave->click();
     QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(role, QAccessible::AlertMessage);
     QCOMPARE(title, QStringLiteral("Brindle Fixer"));
     QCOMPARE(text, QStringLiteral("Cannot open file \"%1\". No such file or directory.")
                        .arg(QDir(dir.path()).canonicalPath() + QStringLiteral("/B.D10")));

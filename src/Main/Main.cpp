@@ -5,12 +5,14 @@
 #include <bank/list_export.h>
 #include <bank/names.h>
 #include <codepage/CodePage.h>
+#include <platform/AccessibleRoles.h>
 #include <platform/Application.h>
 #include <platform/BankDrop.h>
 #include <platform/BusyCursor.h>
 #include <platform/ErrorListBox.h>
 #include <platform/FailureBoundary.h>
 #include <platform/Messages.h>
+#include <platform/ReturnKeyPressesButtons.h>
 #include <platform/WindowLook.h>
 #include <platform/WrappingButton.h>
 
@@ -63,6 +65,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     btnStr = makeButton(this, "btnStr", QStringLiteral("btnStr"), {304, 8, 33, 25}, false);
     btnStr->setFocusPolicy(Qt::NoFocus);
     btnStr->hide();
+    platform::hideFromScreenReaders(*btnStr);
 
     ExitBtn = makeButton(this, "ExitBtn", QStringLiteral("Exit"), {264, 376, 81, 41}, false);
     ExitBtn->setFont(platform::sansSerifBold12());
@@ -82,7 +85,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     Memo1->setAcceptDrops(false);
     connect(new platform::BankDropTarget(this), &platform::BankDropTarget::bankDropped, this,
             &TForm1::bankDropped);
-    Label6->setAccessibleName(QStringLiteral("Bank name"));
+    Label6->setAccessibleDescription(QStringLiteral("Bank name"));
+    platform::setAccessibleRole(*this, QAccessible::Window);
 
     btnFileSave = makeButton(this, "btnFileSave", QStringLiteral("Save errors info to file"),
                              {264, 48, 81, 313}, true);
@@ -95,6 +99,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     setTabOrder(btnFileSave, Button1);
     setTabOrder(Button1, ExitBtn);
     setTabOrder(ExitBtn, Memo1);
+
+    new platform::ReturnKeyPressesButtons(this);
 
     connect(btnStr, &QPushButton::clicked, this, platform::guarded(this, &TForm1::btnStrClick));
     connect(ExitBtn, &QPushButton::clicked, this, platform::guarded(this, &TForm1::ExitBtnClick));
@@ -110,7 +116,9 @@ void TForm1::showBank(const QString &path)
     BankPath = path;
     m_bankPathBytes = platform::toNativePath(path);
     platform::setLabelText(*Label6, platform::fromNativePath(bank::fileNamePart(m_bankPathBytes)));
-    Label6->setAccessibleDescription(Label6->text());
+    // A long name runs past the window's edge, where it is cut off; it can still be read whole.
+    Label6->setToolTip(Label6->text());
+    Label6->setAccessibleName(Label6->text());
     startNewList();
     show();
     raise();

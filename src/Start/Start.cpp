@@ -1,8 +1,10 @@
 #include "Start.h"
 
+#include <platform/AccessibleRoles.h>
 #include <platform/Application.h>
 #include <platform/BankDrop.h>
 #include <platform/FailureBoundary.h>
+#include <platform/ReturnKeyPressesButtons.h>
 #include <platform/WindowLook.h>
 
 #include <QApplication>
@@ -38,6 +40,8 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
     Image1->setGeometry(-16, 0, 449, 257);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setPixmap(QPixmap(QStringLiteral(":/assets/title.jpg")));
+    Image1->setAccessibleName(QStringLiteral("Brindle file fixer"));
+    Image1->setAccessibleDescription(QStringLiteral("Title picture"));
 
     BitBtn1 = new QPushButton(this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -48,10 +52,13 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
     setFocusProxy(BitBtn1);
 
     BitBtn1->setAccessibleName(QStringLiteral("Load bank file"));
+    platform::setAccessibleRole(*this, QAccessible::Window);
 
     OpenDialog1.Filter = {QStringLiteral("Brindle bank files"), QStringLiteral("*.d10")};
     connect(new platform::BankDropTarget(this), &platform::BankDropTarget::bankDropped, this,
             &TForm2::takeBank);
+
+    new platform::ReturnKeyPressesButtons(this);
 
     connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &TForm2::BitBtn1Click));
 }

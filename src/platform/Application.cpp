@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "AccessibleRoles.h"
 #include "Messages.h"
 
 #include <program_version.h>
@@ -35,6 +36,7 @@ void configureNames()
 void configureApplication(QApplication &application)
 {
     configureNames();
+    installAccessibleRoles();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
     // The start window is the principal window: closing it, and only that, ends the program.
     application.setQuitOnLastWindowClosed(false);

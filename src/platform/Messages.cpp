@@ -1,5 +1,6 @@
 #include "Messages.h"
 
+#include "AccessibleRoles.h"
 #include "WindowPlacement.h"
 
 #include <bank/errors.h>
@@ -70,6 +71,8 @@ void QtMessagePresenter::information(const QString &text)
     QDialog box(QApplication::activeWindow());
     box.setWindowTitle(QString::fromLatin1(ApplicationTitle));
     box.setObjectName(QStringLiteral("InformationMessage"));
+    // Announced when it appears, as the error box is.
+    setAccessibleRole(box, QAccessible::AlertMessage);
 
     auto *message = new QLabel(withLineBreaks(text), &box);
     message->setTextFormat(Qt::PlainText);

@@ -56,6 +56,7 @@ std::optional<QString> QtFileChooser::choose(const ChooserRequest &request)
     // AnyFile: a typed name is taken even when no such file exists (the repair then says so).
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(nameFilter(request));
+    dialog.setOption(QFileDialog::HideNameFilterDetails); // the type box shows the label alone
     dialog.setDirectory(request.initialDir);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+namespace platform {
+
+// Return and Enter press the focused push button of a window, as Space does, the way the
+// desktop the banks come from has always worked. No button becomes a default button: a key
+// pressed while the error list has the focus still goes into the list.
+class ReturnKeyPressesButtons : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Watches the keys of the push buttons `window` holds now; lives as long as the window.
+    explicit ReturnKeyPressesButtons(QWidget *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+} // namespace platform
