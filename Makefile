@@ -7,16 +7,22 @@ PACKAGES       := qt6-base-dev libcli11-dev fonts-dejavu-core
 TEST_PACKAGES  := desktop-file-utils appstream shared-mime-info
 BENCH_PACKAGES := libbenchmark-dev hyperfine jq time
 
-.PHONY: run test bench deps build sanitize-build clean
+.PHONY: run test bench deps configure programs build sanitize-build clean
 
 deps:
 	tools/install-deps.sh $(PACKAGES)
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# Only the two programs, so that the first window comes without waiting for the tests.
+programs: configure
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target brindle-fixer brindle-fixer-cli
+
+build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
-run: build
+run: programs
 	$(BUILD_DIR)/src/brindle-fixer
 
 # The core tests run a second time under AddressSanitizer and UndefinedBehaviorSanitizer.

@@ -4,7 +4,11 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace platform {
@@ -40,6 +44,50 @@ void placeChooser(QWidget &dialog, const QWidget *parent)
     dialog.move(placeIn(area, size, 1.0 / 3));
 }
 
+// Return in the name field takes what is typed. Qt's dialog can lose it two ways: the
+// completion list it drops under the field swallows the key, and while a whole path is typed
+// it selects each folder of the path in its views, which it then takes before the typed file
+// (it opens the first folder instead). A line picked in the completion list with the arrow
+// keys is still completed as usual.
+class ReturnTakesTypedName : public QObject
+{
+public:
+    explicit ReturnTakesTypedName(QFileDialog &dialog) : QObject(&dialog), m_dialog(dialog)
+    {
+        m_name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!m_name || !m_name->completer())
+            return;
+        m_name->installEventFilter(this);
+        m_name->completer()->popup()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        QAbstractItemView *completions = m_name->completer()->popup();
+        const QString typed = m_name->text();
+        const bool listShown = completions->isVisible();
+        if ((key != Qt::Key_Return && key != Qt::Key_Enter) ||
+            (listShown && completions->currentIndex().isValid()) ||
+            (!listShown && !QFileInfo(typed).isAbsolute()))
+            return QObject::eventFilter(watched, event);
+        completions->hide();
+        for (QAbstractItemView *view : m_dialog.findChildren<QAbstractItemView *>())
+            if (view != completions && view->selectionModel())
+                view->selectionModel()->clearSelection();
+        m_name->setText(typed);
+        QMetaObject::invokeMethod(&m_dialog, "accept"); // the dialog checks the name as always
+        return true;
+    }
+
+private:
+    QFileDialog &m_dialog;
+    QLineEdit *m_name = nullptr;
+};
+
 } // namespace
 
 FileChooser *setFileChooser(FileChooser *newChooser)
@@ -61,6 +109,7 @@ std::optional<QString> QtFileChooser::choose(const ChooserRequest &request)
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     placeChooser(dialog, request.parent);
+    new ReturnTakesTypedName(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
