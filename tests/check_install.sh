@@ -15,7 +15,9 @@ expected=(
     bin/brindle-fixer-cli
     share/applications/org.brindle.BrindleFixer.desktop
     share/metainfo/org.brindle.BrindleFixer.metainfo.xml
+    share/man/man1/brindle-fixer.1.gz
     share/man/man1/brindle-fixer-cli.1.gz
+    share/doc/brindle-fixer/changelog.gz
     share/mime/packages/org.brindle.BrindleFixer.xml
     share/doc/brindle-fixer/copyright
 )
@@ -44,8 +46,25 @@ done
 grep -q "<release version=\"${version%.*.*}\"" \
     "$prefix/share/metainfo/org.brindle.BrindleFixer.metainfo.xml" ||
     { echo "the metainfo does not name release ${version%.*.*}"; status=1; }
-zcat "$prefix/share/man/man1/brindle-fixer-cli.1.gz" | grep -q '^\.TH BRINDLE-FIXER-CLI 1' ||
-    { echo "the manual page is not a manual page"; status=1; }
+for page in brindle-fixer brindle-fixer-cli; do
+    zcat "$prefix/share/man/man1/$page.1.gz" | grep -q "^\.TH ${page^^} 1" ||
+        { echo "the manual page of $page is not a manual page"; status=1; }
+done
+zcat "$prefix/share/doc/brindle-fixer/changelog.gz" | head -n 1 | grep -q "^brindle-fixer ($version) " ||
+    { echo "the changelog does not begin with version $version"; status=1; }
+head -n 1 "$prefix/share/doc/brindle-fixer/copyright" |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    { echo "the copyright file is not in Debian's machine-readable format"; status=1; }
+# Hardened as Debian's own packages: full RELRO with bind-now, and fortified library calls.
+for program in brindle-fixer brindle-fixer-cli; do
+    dynamic="$(readelf -d "$prefix/bin/$program")"
+    segments="$(readelf -lW "$prefix/bin/$program")"
+    grep -q 'BIND_NOW' <<< "$dynamic" && grep -q 'FLAGS_1.*PIE' <<< "$dynamic" &&
+        grep -q 'GNU_RELRO' <<< "$segments" ||
+        { echo "$program is not linked with full RELRO as a position-independent executable"; status=1; }
+done
+grep -q '__[a-z]*printf_chk' <<< "$(readelf --dyn-syms -W "$prefix/bin/brindle-fixer-cli")" ||
+    { echo "brindle-fixer-cli calls no fortified function"; status=1; }
 
 desktop-file-validate "$prefix/share/applications/org.brindle.BrindleFixer.desktop" || status=1
 grep -qx 'MimeType=application/x-brindle-d10-bank;' \
