@@ -20,17 +20,18 @@ QFont face(int pixelSize, QFont::Weight weight)
     return font;
 }
 
-// 448 x 280: lettering on a patterned grey ground. The window shows columns 16 to 448 and rows
-// 0 to 256 of it, and the load button covers the middle of the lower half.
-QImage titlePicture()
+// 448 x 280 (times `scale`): lettering on a patterned grey ground. The window shows columns 16
+// to 448 and rows 0 to 256 of it, and the load button covers the middle of the lower half.
+QImage titlePicture(int scale)
 {
-    QImage image(448, 280, QImage::Format_RGB32);
+    QImage image(448 * scale, 280 * scale, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
     QLinearGradient ground(0, 0, 448, 280);
     ground.setColorAt(0, QColor(0xb4, 0xb4, 0xb4));
     ground.setColorAt(1, QColor(0x8c, 0x8c, 0x8c));
-    painter.fillRect(image.rect(), ground);
+    painter.fillRect(QRect(0, 0, 448, 280), ground);
     painter.setPen(QPen(QColor(255, 255, 255, 40), 1));
     for (int x = -280; x < 448; x += 12)
         painter.drawLine(x, 280, x + 280, 0);
@@ -53,12 +54,14 @@ QImage titlePicture()
     return image;
 }
 
-// 139 x 77: "Load bank file" in black on white; the white is drawn transparent on the button.
-QImage buttonPicture()
+// 139 x 77 (times `scale`): "Load bank file" in black on white; the white is drawn
+// transparent on the button.
+QImage buttonPicture(int scale)
 {
-    QImage image(139, 77, QImage::Format_RGB888);
+    QImage image(139 * scale, 77 * scale, QImage::Format_RGB888);
     image.fill(Qt::white);
     QPainter painter(&image);
+    painter.scale(scale, scale);
     painter.setPen(Qt::black);
     painter.setFont(face(17, QFont::Bold));
     painter.drawText(QRect(10, 0, 119, 77), Qt::AlignCenter | Qt::TextWordWrap,
@@ -92,9 +95,15 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    bool saved = titlePicture().save(folder + QStringLiteral("/title.jpg"), "JPG", 90) &&
-                 buttonPicture().save(folder + QStringLiteral("/button.png")) &&
-                 icon(16).save(folder + QStringLiteral("/icon.png"));
+    // Each picture also at twice the size, under Qt's "@2x" name, for screens scaled by 2.
+    bool saved = icon(16).save(folder + QStringLiteral("/icon.png"));
+    for (int scale : {1, 2}) {
+        const QString suffix = scale == 1 ? QString() : QStringLiteral("@2x");
+        saved = saved &&
+                titlePicture(scale).save(folder + QStringLiteral("/title%1.jpg").arg(suffix),
+                                         "JPG", 90) &&
+                buttonPicture(scale).save(folder + QStringLiteral("/button%1.png").arg(suffix));
+    }
     // The same icon for the desktop's icon theme.
     for (int size : {16, 32, 48, 64, 128, 256}) {
         const QString themeFolder = folder + QStringLiteral("/hicolor/%1x%1/apps").arg(size);

@@ -11,20 +11,31 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QDir>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
 
 // The button picture's lower-left colour is its background: that colour is drawn transparent.
-QIcon buttonPicture()
+QPixmap maskedPicture(const QString &file)
 {
-    const QImage picture(QStringLiteral(":/assets/button.png"));
+    const QImage picture(file);
     QPixmap pixmap = QPixmap::fromImage(picture);
     if (!picture.isNull())
         pixmap.setMask(QBitmap::fromImage(
             picture.createMaskFromColor(picture.pixel(0, picture.height() - 1), Qt::MaskInColor)));
-    return QIcon(pixmap);
+    return pixmap;
+}
+
+// The button picture as drawn at the size shown and, for screens scaled by 2, at twice that.
+QIcon buttonPicture()
+{
+    QIcon icon(maskedPicture(QStringLiteral(":/assets/button.png")));
+    QPixmap sharp = maskedPicture(QStringLiteral(":/assets/button@2x.png"));
+    sharp.setDevicePixelRatio(2);
+    icon.addPixmap(sharp);
+    return icon;
 }
 
 } // namespace
@@ -39,7 +50,10 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(-16, 0, 449, 257);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/assets/title.jpg")));
+    // Unscaled, or where the screen is scaled by 2 (or more), the picture drawn at twice the size
+    // (title@2x.jpg, which QIcon finds by Qt's naming rule), never an enlarged blur.
+    Image1->setPixmap(QIcon(QStringLiteral(":/assets/title.jpg"))
+                          .pixmap(QSize(448, 280), devicePixelRatioF()));
     Image1->setAccessibleName(QStringLiteral("Brindle file fixer"));
     Image1->setAccessibleDescription(QStringLiteral("Title picture"));
 
