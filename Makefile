@@ -4,7 +4,8 @@ SANITIZE_DIR   ?= build-sanitize
 BENCH_DIR      ?= build-bench
 JOBS           ?= 2
 PACKAGES       := qt6-base-dev libcli11-dev fonts-dejavu-core
-TEST_PACKAGES  := desktop-file-utils appstream shared-mime-info dpkg-dev lintian
+TEST_PACKAGES  := desktop-file-utils appstream shared-mime-info dpkg-dev lintian \
+                  xvfb xauth openbox
 BENCH_PACKAGES := libbenchmark-dev hyperfine jq time
 
 .PHONY: run test bench deps configure programs build sanitize-build clean

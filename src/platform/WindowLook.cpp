@@ -1,6 +1,6 @@
 #include "WindowLook.h"
 
-#include "WindowPlacement.h"
+#include "WindowFrameFit.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -19,10 +19,7 @@ void setUpWindow(QWidget &window, int outerWidth, int outerHeight)
     window.setFont(windowFont());
     window.setBackgroundRole(QPalette::Button);
     window.setAutoFillBackground(true);
-    window.resize(clientSizeFor(outerWidth, outerHeight));
-    const QRect screen = screenArea(nullptr, false);
-    if (!screen.isEmpty())
-        window.move(placeIn(screen, {outerWidth, outerHeight}));
+    new WindowFrameFit(&window, {outerWidth, outerHeight});
 }
 
 namespace {

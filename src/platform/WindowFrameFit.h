@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <QTimer>
+
+class QWidget;
+
+namespace platform {
+
+// Keeps a window's outer size, frame and caption included, as its layout gives it, and the
+// window in the middle of the screen, whatever frame the window manager draws. Until the
+// window manager has said how wide its frame is (a short while after the window is first
+// shown), a standard frame is assumed; where none is ever reported, that stays.
+class WindowFrameFit : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Sizes `window` for `outerSize` and watches its first showing; lives as long as the window.
+    WindowFrameFit(QWidget *window, QSize outerSize);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void fitToReportedFrame();
+
+    QWidget *m_window;
+    QSize m_outerSize;
+    QTimer m_waitForFrame; // the frame is reported a little after the window is mapped
+    int m_looks = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,48 @@
+#include "support/Program.h"
+
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+// Under a real window manager (openbox, whose frame is not the standard one): each window has
+// its outer size, frame and caption included, and stands in the middle of the screen.
+class TestWindowManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void outerSizeAndPlace_data();
+    void outerSizeAndPlace();
+};
+
+void TestWindowManager::outerSizeAndPlace_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QSize>("outerSize");
+    QTest::newRow("start window") << "Form2" << QSize(441, 292);
+    QTest::newRow("main window") << "Form1" << QSize(367, 463);
+}
+
+void TestWindowManager::outerSizeAndPlace()
+{
+    QFETCH(QString, window);
+    QFETCH(QSize, outerSize);
+    Program program(Program::Start::Nothing);
+    QWidget *shown = window == QLatin1String("Form2") ? static_cast<QWidget *>(program.Form2)
+                                                      : program.Form1;
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QTRY_VERIFY_WITH_TIMEOUT(!shown->windowHandle()->frameMargins().isNull(), 5000);
+    const QMargins frame = shown->windowHandle()->frameMargins();
+    QVERIFY2(frame != QMargins(8, 31, 8, 8), "the window manager draws the standard frame");
+
+    const QRect screen = shown->screen()->geometry();
+    const QPoint centred(screen.x() + (screen.width() - outerSize.width()) / 2,
+                         screen.y() + (screen.height() - outerSize.height()) / 2);
+    QTRY_COMPARE_WITH_TIMEOUT(shown->frameGeometry().size(), outerSize, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown->frameGeometry().topLeft(), centred, 5000);
+    QCOMPARE(shown->size(), outerSize.shrunkBy(frame));
+}
+
+QTEST_MAIN(TestWindowManager)
+#include "tst_window_manager.moc"
