@@ -14,7 +14,7 @@
 
 namespace {
 
-enum ExitStatus { Ended = 0, CannotRun = 1, WrongArguments = 2 };
+enum ExitStatus { Ended = 0, WrongArguments = 2 };
 
 // The options that QApplication takes out of the arguments itself, as in every Qt program
 // (-platform offscreen, -style Fusion, --style=Fusion, -reverse, ...); the first list is of those
@@ -140,10 +140,6 @@ std::optional<QString> bankFromCommandLine(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     const std::optional<QString> bank = bankFromCommandLine(argc, argv);
-    if (!platform::codePageAvailable()) {
-        std::fprintf(stderr, "brindle-fixer: %s\n", qPrintable(platform::missingCodePageText()));
-        return CannotRun;
-    }
 
     QApplication application(argc, argv);
     platform::configureApplication(application);

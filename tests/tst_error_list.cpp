@@ -4,6 +4,7 @@
 #include <platform/ErrorListBox.h>
 
 #include <QApplication>
+#include <QStringDecoder>
 #include <QTest>
 
 namespace {
@@ -80,6 +81,14 @@ void TestErrorList::everyByteComesBack()
     // The code page on its own, and the characters the windows show for it.
     QCOMPARE(bytesOf(platform::toCodePage(platform::fromCodePage(view(all)))), all);
     QCOMPARE(platform::fromCodePage("\x80\xC4\xE9\xA0"), QStringLiteral("€Äé\u00A0"));
+    // The program's own table reads every byte as Qt's windows-1252 converter (ICU) does.
+    QStringDecoder reference("windows-1252");
+    QVERIFY(reference.isValid());
+    for (int byte = 0; byte < 256; ++byte) {
+        const char raw = static_cast<char>(byte);
+        QCOMPARE(platform::fromCodePage(std::string_view(&raw, 1)),
+                 reference.decode(QByteArrayView(&raw, 1)));
+    }
 }
 
 void TestErrorList::userTextOutsideCodePage()

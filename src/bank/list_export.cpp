@@ -6,14 +6,23 @@
 
 namespace bank {
 
+std::optional<std::string> whyNothingToSave(std::string_view name,
+                                            std::optional<int> checkedErrorCount)
+{
+    if (!checkedErrorCount)
+        return notCheckedMessage(name);
+    if (*checkedErrorCount == 0)
+        return nothingToSaveMessage(name);
+    return std::nullopt;
+}
+
 Outcome saveErrorList(const std::string &bankPath, std::optional<int> checkedErrorCount,
                       std::string_view listText, std::string_view outputFolder,
                       std::span<const FileIdentity> banks)
 {
-    if (!checkedErrorCount)
-        return {notCheckedMessage(fileNamePart(bankPath)), {}};
-    if (*checkedErrorCount == 0)
-        return {nothingToSaveMessage(fileNamePart(bankPath)), {}};
+    if (std::optional<std::string> why =
+            whyNothingToSave(fileNamePart(bankPath), checkedErrorCount))
+        return {std::move(*why), {}};
     const std::string listName = errorListFileName(bankPath);
     const std::string output = outputPath(bankPath, outputFolder, listName);
     saveTextFile(output, listText,

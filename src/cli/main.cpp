@@ -173,10 +173,6 @@ std::optional<std::string> unknownCommand(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    if (!platform::codePageAvailable()) {
-        std::cerr << "brindle-fixer-cli: " << platform::missingCodePageText().toStdString() << '\n';
-        return Failed;
-    }
     CLI::App app{std::string(program::Description) +
                      ".\nChecks and repairs Brindle D-10 sound-bank files (.d10): lists the stray "
                      "0xFE bytes in the 64 sound slots and writes repaired copies named "

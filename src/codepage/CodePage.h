@@ -6,16 +6,9 @@
 #include <string_view>
 
 // Bank names and the saved error list are single-byte text in the Western Windows code page
-// (windows-1252), as the banks were written. Every byte 0..255 decodes to one character and
-// encodes back to the same byte.
+// (windows-1252), as the banks were written, as QString: the core's table (bank/code_page.h),
+// so that the windows, the command line and the web page read and write it alike.
 namespace platform {
-
-inline constexpr char CodePageName[] = "windows-1252";
-
-// Whether Qt can convert the code page. Both programs check at start-up and refuse to run
-// without it, with missingCodePageText() on standard error.
-bool codePageAvailable();
-QString missingCodePageText();
 
 QString fromCodePage(std::string_view bytes);
 

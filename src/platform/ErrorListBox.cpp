@@ -1,7 +1,6 @@
 #include "ErrorListBox.h"
 
-#include <codepage/CodePage.h>
-
+#include <bank/code_page.h>
 #include <bank/error_list.h>
 
 #include <QTextBlock>
@@ -9,11 +8,6 @@
 #include <QTextDocument>
 
 namespace platform {
-
-namespace {
-constexpr QChar LoneCarriageReturn(0x240D); // SYMBOL FOR CARRIAGE RETURN
-constexpr QChar LoneLineFeed(0x240A);       // SYMBOL FOR LINE FEED
-} // namespace
 
 ErrorListBox::ErrorListBox(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -28,24 +22,17 @@ ErrorListBox::ErrorListBox(QWidget *parent) : QPlainTextEdit(parent)
 
 QString ErrorListBox::toDisplay(std::string_view bytes)
 {
-    // No code-page byte decodes to a paragraph separator, so it can mark the CR LF pairs while
-    // the lone CR and LF bytes are swapped for their pictures.
-    QString display = fromCodePage(bytes);
-    return display.replace(QLatin1String("\r\n"), QString(QChar::ParagraphSeparator))
-        .replace(QLatin1Char('\r'), LoneCarriageReturn)
-        .replace(QLatin1Char('\n'), LoneLineFeed)
-        .replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return QString::fromStdString(bank::listToDisplay(bytes));
 }
 
 std::string ErrorListBox::fromDisplay(const QString &display)
 {
+    // The document marks its paragraphs, and a line break typed with Shift+Enter, with
+    // separators of its own; the list has CR LF for both.
     QString plain = display;
     plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
-        .replace(QChar::LineSeparator, QLatin1Char('\n'))
-        .replace(QLatin1Char('\n'), QLatin1String("\r\n"))
-        .replace(LoneCarriageReturn, QLatin1Char('\r'))
-        .replace(LoneLineFeed, QLatin1Char('\n'));
-    return toCodePage(plain);
+        .replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return bank::listFromDisplay(plain.toStdString());
 }
 
 bool ErrorListBox::emptyOrEndsWithBreak() const
