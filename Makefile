@@ -2,19 +2,22 @@
 BUILD_DIR      ?= build
 SANITIZE_DIR   ?= build-sanitize
 BENCH_DIR      ?= build-bench
+WEB_DIR        ?= build-web
 JOBS           ?= 2
 PACKAGES       := qt6-base-dev libcli11-dev fonts-dejavu-core
 TEST_PACKAGES  := desktop-file-utils appstream shared-mime-info dpkg-dev lintian \
-                  xvfb xauth openbox
+                  xvfb xauth openbox chromium
 BENCH_PACKAGES := libbenchmark-dev hyperfine jq time
+# emscripten brings Debian's node too, which the page's tests run under.
+WEB_PACKAGES   := emscripten
 
-.PHONY: run test bench deps configure programs build sanitize-build clean
+.PHONY: run test bench web deps configure programs build sanitize-build clean
 
 deps:
 	tools/install-deps.sh $(PACKAGES)
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLE_WEB_DIR=$(CURDIR)/$(WEB_DIR)
 
 # Only the two programs, so that the first window comes without waiting for the tests.
 programs: configure
@@ -31,7 +34,12 @@ sanitize-build: deps
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_GUI=OFF -DBRINDLE_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j$(JOBS)
 
-test: build sanitize-build
+# The web page, one self-contained file: build-web/brindle-fixer.html.
+web:
+	tools/install-deps.sh $(WEB_PACKAGES)
+	web/build.sh $(WEB_DIR)
+
+test: build sanitize-build web
 	tools/install-deps.sh $(TEST_PACKAGES)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
@@ -44,4 +52,4 @@ bench: deps
 	bench/cli_speed.sh $(BENCH_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(WEB_DIR)

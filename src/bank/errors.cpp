@@ -34,11 +34,17 @@ namespace {
 
 std::string streamFailure(const char *action, const std::string &path, int error)
 {
-    return std::string("Cannot ") + action + " file \"" + absolutePath(path) + "\". " +
-           systemErrorReason(error);
+    return streamFailureText(action, absolutePath(path), systemErrorReason(error));
 }
 
 } // namespace
+
+std::string streamFailureText(std::string_view action, std::string_view shownPath,
+                              std::string_view reason)
+{
+    return "Cannot " + std::string(action) + " file \"" + std::string(shownPath) + "\". " +
+           std::string(reason);
+}
 
 FileError cannotOpen(const std::string &path, int error)
 {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 // The one exception type of the core. Its text is exactly what the user is shown; the window
 // program adds the closing full stop in its error box.
@@ -44,6 +45,10 @@ inline constexpr int SameAsBank = -2;
 // The failures of the stream-style file operations: "Cannot {action} file \"{path}\". {reason}",
 // with `path` in absolute form and the system's description of `error`. `action` is "open" or
 // "read" for the bank, "create" for an output file, which the failure then names.
+// The text of such a failure, for a `reason` given in words (a browser's, say).
+std::string streamFailureText(std::string_view action, std::string_view shownPath,
+                              std::string_view reason);
+
 FileError cannotOpen(const std::string &path, int error);
 FileError cannotRead(const std::string &path, int error);
 FileError cannotCreate(const std::string &path, int error);

@@ -6,16 +6,6 @@
 
 namespace bank {
 
-std::optional<std::string> whyNothingToSave(std::string_view name,
-                                            std::optional<int> checkedErrorCount)
-{
-    if (!checkedErrorCount)
-        return notCheckedMessage(name);
-    if (*checkedErrorCount == 0)
-        return nothingToSaveMessage(name);
-    return std::nullopt;
-}
-
 Outcome saveErrorList(const std::string &bankPath, std::optional<int> checkedErrorCount,
                       std::string_view listText, std::string_view outputFolder,
                       std::span<const FileIdentity> banks)

@@ -18,11 +18,6 @@ namespace bank {
 // saved as "err-{base}.txt" into `outputFolder`, or beside the bank, and never over a bank:
 // `banks` are those of the call, this one among them; when empty, this bank alone. Throws
 // FileError when the save fails.
-// Why the export of the list of the bank named `name` saves nothing, or nothing when it saves
-// (see saveErrorList()). The web page decides by it too.
-std::optional<std::string> whyNothingToSave(std::string_view name,
-                                            std::optional<int> checkedErrorCount);
-
 Outcome saveErrorList(const std::string &bankPath, std::optional<int> checkedErrorCount,
                       std::string_view listText, std::string_view outputFolder = {},
                       std::span<const FileIdentity> banks = {});

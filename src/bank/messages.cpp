@@ -38,6 +38,16 @@ std::string notCheckedMessage(std::string_view name)
     return "Nothing to save.\r\nFile " + quoted(name) + " has not been checked yet.";
 }
 
+std::optional<std::string> whyNothingToSave(std::string_view name,
+                                            std::optional<int> checkedErrorCount)
+{
+    if (!checkedErrorCount)
+        return notCheckedMessage(name);
+    if (*checkedErrorCount == 0)
+        return nothingToSaveMessage(name);
+    return std::nullopt;
+}
+
 std::string listSavedMessage(std::string_view listName)
 {
     return "Error list was saved to file " + quoted(listName) + " .";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ std::string repairedMessage(std::string_view name, int errorCount, std::string_v
 std::string nothingToSaveMessage(std::string_view name);
 // The export had nothing to save: the list does not come from a completed scan of the bank.
 std::string notCheckedMessage(std::string_view name);
+// Why the export of the list of the bank named `name` saves nothing: the list does not come
+// from a completed scan of the bank (`checkedErrorCount` is empty), or that scan found no error
+// byte. Nothing when there is something to save.
+std::optional<std::string> whyNothingToSave(std::string_view name,
+                                            std::optional<int> checkedErrorCount);
 // The export saved the error list.
 std::string listSavedMessage(std::string_view listName);
 
