@@ -7,7 +7,7 @@ JOBS           ?= 2
 PACKAGES       := qt6-base-dev libcli11-dev fonts-dejavu-core
 TEST_PACKAGES  := desktop-file-utils appstream shared-mime-info dpkg-dev lintian \
                   xvfb xauth openbox chromium
-BENCH_PACKAGES := libbenchmark-dev hyperfine jq time
+BENCH_PACKAGES := libbenchmark-dev hyperfine jq time chromium
 # emscripten brings Debian's node too, which the page's tests run under.
 WEB_PACKAGES   := emscripten
 
@@ -44,12 +44,13 @@ test: build sanitize-build web
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
-bench: deps
+bench: deps web
 	tools/install-deps.sh $(BENCH_PACKAGES)
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBRINDLE_GUI=ON -DBRINDLE_TESTS=OFF -DBRINDLE_BENCH=ON
 	cmake --build $(BENCH_DIR) -j$(JOBS)
 	$(BENCH_DIR)/bench/repair_copy_bench
 	bench/cli_speed.sh $(BENCH_DIR)
+	node bench/web_speed.mjs $(WEB_DIR) $(BENCH_DIR)/src/brindle-fixer-cli
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(WEB_DIR)

@@ -105,7 +105,7 @@ export class Page {
   // The value of `expression`, awaited when it is a promise.
   async evaluate(expression) {
     const { result, exceptionDetails } = await this.send("Runtime.evaluate", {
-      expression, awaitPromise: true, returnByValue: true,
+      expression, awaitPromise: true, returnByValue: true, userGesture: true,
     });
     if (exceptionDetails) throw new Error(`${expression}: ${JSON.stringify(exceptionDetails)}`);
     return result.value;

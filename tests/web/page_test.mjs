@@ -116,9 +116,14 @@ test("a damaged bank: the repaired copy and the list, as the command line writes
   assert.deepEqual(page.requested.filter((url) => !url.startsWith("blob:")), [pageUrl]);
   if (screenshots) {
     mkdirSync(screenshots, { recursive: true });
+    await page.send("Emulation.setDeviceMetricsOverride",
+                    { width: 760, height: 640, deviceScaleFactor: 1, mobile: false });
+    await page.evaluate("window.scrollTo(0, 0)");
     writeFileSync(join(screenshots, "web-page.png"), await page.screenshot());
     await page.send("Emulation.setDeviceMetricsOverride",
-                    { width: 640, height: 900, deviceScaleFactor: 2, mobile: false });
+                    { width: 760, height: 900, deviceScaleFactor: 2, mobile: false });
+    // 200 % zoom: the page laid out in half the CSS pixels, each drawn twice as large.
+    await page.evaluate("document.body.style.zoom = '2'; window.scrollTo(0, 0)");
     await page.send("Emulation.setEmulatedMedia",
                     { features: [{ name: "prefers-color-scheme", value: "dark" }] });
     writeFileSync(join(screenshots, "web-page-dark-200.png"), await page.screenshot());
