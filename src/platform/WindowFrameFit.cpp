@@ -12,8 +12,9 @@ namespace platform {
 
 namespace {
 
-// How often, and how far apart, the frame is looked for after the first showing: two seconds.
-constexpr int Looks = 40;
+// How often, and how far apart, the frame is looked for after the first showing: up to ten
+// seconds, as a busy window manager can be slow to frame a window.
+constexpr int Looks = 200;
 constexpr int LookInterval = 50;
 
 void placeCentred(QWidget &window, QSize outerSize)
