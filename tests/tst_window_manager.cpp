@@ -32,15 +32,15 @@ void TestWindowManager::outerSizeAndPlace()
                                                       : program.Form1;
     shown->show();
     QVERIFY(QTest::qWaitForWindowExposed(shown));
-    QTRY_VERIFY_WITH_TIMEOUT(!shown->windowHandle()->frameMargins().isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown->windowHandle()->frameMargins().isNull(), 20000);
     const QMargins frame = shown->windowHandle()->frameMargins();
     QVERIFY2(frame != QMargins(8, 31, 8, 8), "the window manager draws the standard frame");
 
     const QRect screen = shown->screen()->geometry();
     const QPoint centred(screen.x() + (screen.width() - outerSize.width()) / 2,
                          screen.y() + (screen.height() - outerSize.height()) / 2);
-    QTRY_COMPARE_WITH_TIMEOUT(shown->frameGeometry().size(), outerSize, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(shown->frameGeometry().topLeft(), centred, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown->frameGeometry().size(), outerSize, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown->frameGeometry().topLeft(), centred, 20000);
     QCOMPARE(shown->size(), outerSize.shrunkBy(frame));
 }
 

@@ -21,5 +21,5 @@ for _ in $(seq 100); do
 done
 openbox --sm-disable > /dev/null 2>&1 &
 manager=$!
-sleep 0.5
+sleep 1 # openbox takes the screen over; the window it frames comes after
 QT_QPA_PLATFORM=xcb "$@"

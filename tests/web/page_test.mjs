@@ -75,6 +75,8 @@ async function press(page, button) {
     const message = await page.evaluate("document.getElementById('message-text').textContent");
     await page.evaluate("document.getElementById('ok').click()");
     await page.waitFor("!document.getElementById('message').open");
+    // The repair ends after its message, as in the window.
+    await page.waitFor("!document.getElementById('repair').hasAttribute('aria-busy')");
     // A download starts before its message shows; wait for it to end.
     const until = Date.now() + 30000;
     while (completed.length < names.size && Date.now() < until)
