@@ -44,7 +44,6 @@ public:
         m_failures.push_back({operation, call, error});
     }
     bool fired() const { return m_fired; }
-    int calls(Operation operation) const { return m_calls[operation]; }
     std::size_t readLimit = 0; // the most one read delivers; 0: no limit
     bool refuseUnnamedFiles = false;
     bool refuseWriteAccess = false; // every file looks read-only to the program
