@@ -89,8 +89,9 @@ void windowRepair(benchmark::State &state)
     }
     for (auto _ : state) {
         bank::BankRepair repair;
-        benchmark::DoNotOptimize(repair.scan(bankPath).errorCount());
-        benchmark::DoNotOptimize(repair.writeRepairedCopy().writtenPath);
+        bank::RepairSession session("bench.d10");
+        benchmark::DoNotOptimize(repair.scan(bankPath, session).errorCount());
+        benchmark::DoNotOptimize(repair.writeRepairedCopy(session).writtenPath);
         state.PauseTiming();
         std::remove(copyPath.c_str());
         state.ResumeTiming();

@@ -96,11 +96,12 @@ void TestChoose::chooseOtherBank()
     QFETCH(bool, chooses);
     const QString first = m_first.filePath(QStringLiteral("first.d10"));
     const QString other = m_second.filePath(QStringLiteral("Other Bank.D10"));
+    // A repaired bank: its list shown, its count kept, the repair button resting.
+    fixtures::writeFile(first, fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
     m_program->chooseBank(first);
-    m_program->Form1->Memo1->appendLine(std::string_view("1)  2. left over"));
-    m_program->Form1->Memo1->show();
-    m_program->Form1->btnSave->setEnabled(false);
-    m_program->Form1->ErrorCount = 7;
+    m_program->Form1->btnSave->click();
+    QCOMPARE(m_program->Form1->checkedErrorCount(), std::optional<int>(1));
+    QVERIFY(m_program->Form1->Memo1->isVisible() && !m_program->Form1->btnSave->isEnabled());
 
     m_program->answerChooser(chooses ? std::optional<QString>(other) : std::nullopt);
     m_program->Form1->Button1->click();
@@ -112,7 +113,8 @@ void TestChoose::chooseOtherBank()
              fixtures::headerLines(QFileInfo(expectedPath).fileName().toLatin1()));
     QVERIFY(m_program->Form1->Memo1->isHidden());
     QVERIFY(m_program->Form1->btnSave->isEnabled());
-    QCOMPARE(m_program->Form1->ErrorCount, 0); // the count goes with the list it describes
+    // The count goes with the list it describes.
+    QCOMPARE(m_program->Form1->checkedErrorCount(), std::nullopt);
     QCOMPARE(QDir::currentPath(), QFileInfo(expectedPath).canonicalPath());
     QVERIFY(m_program->Form1->isVisible());
     QVERIFY(!m_program->Form2->isVisible());

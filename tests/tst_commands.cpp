@@ -180,11 +180,12 @@ void TestCommands::commands()
     const std::string folder = intoFolder ? fixtures::native(dir.filePath("out")) : std::string();
 
     bank::BankRepair repair;
-    const bank::ScanResult scan = repair.scan(bankPath);
+    bank::RepairSession session("b.d10");
+    const bank::ScanResult scan = repair.scan(bankPath, session);
     QCOMPARE(scan.errorCount(), errorCount);
-    const bank::Outcome repaired = repair.writeRepairedCopy(folder);
+    const bank::Outcome repaired = repair.writeRepairedCopy(session, folder);
     const bank::Outcome saved =
-        bank::saveErrorList(bankPath, scan.errorCount(), "list\r\n", folder);
+        bank::saveErrorList(bankPath, session.checkedErrorCount(), "list\r\n", folder);
 
     QCOMPARE(bytesOf(repaired.message), repairMessage.replace("%OUT%", folder.c_str()));
     QCOMPARE(bytesOf(saved.message), saveMessage.replace("%OUT%", folder.c_str()));
@@ -219,10 +220,11 @@ void TestCommands::oneRepairServesBanksInTurn()
     for (std::size_t number = 0; number < banks.size(); ++number) {
         const QString path = dir.filePath(QStringLiteral("b%1.d10").arg(number));
         fixtures::writeFile(path, banks[number]);
-        const bank::ScanResult scan = repair.scan(fixtures::native(path));
+        bank::RepairSession session(QFileInfo(path).fileName().toStdString());
+        const bank::ScanResult scan = repair.scan(fixtures::native(path), session);
         QCOMPARE(linesOf(scan), linesOf(bank::scanImage(fixtures::imageOf(banks[number]))));
         const bool clean = scan.clean();
-        const bank::Outcome outcome = repair.writeRepairedCopy();
+        const bank::Outcome outcome = repair.writeRepairedCopy(session);
         const QString copy = dir.filePath(QStringLiteral("corr-b%1.d10").arg(number));
         QCOMPARE(fixtures::readFile(copy),
                  clean ? QByteArray("<missing>")

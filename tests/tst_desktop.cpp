@@ -182,8 +182,7 @@ void TestDesktop::drops()
     QCOMPARE(m_program->listBytes(), fixtures::headerLines("Bank.D10"));
     QVERIFY(m_program->Form1->Memo1->isHidden());
     QVERIFY(m_program->Form1->btnSave->isEnabled());
-    QCOMPARE(m_program->Form1->ErrorCount, 0);
-    QVERIFY(!m_program->Form1->ListChecked);
+    QCOMPARE(m_program->Form1->checkedErrorCount(), std::nullopt);
     QVERIFY(m_program->Form1->isVisible());
     QVERIFY(!m_program->Form2->isVisible());
     QCOMPARE(QDir::currentPath(), QDir(m_dir.path()).canonicalPath());

@@ -245,7 +245,7 @@ void TestExport::failures()
     QCOMPARE(m_program->errors, QStringList{shown});
     QCOMPARE(m_program->informations.size(), messagesBefore);
     QCOMPARE(m_program->listBytes(), list);
-    QCOMPARE(m_program->Form1->ErrorCount, 1);
+    QCOMPARE(m_program->Form1->checkedErrorCount(), std::optional<int>(1));
     if (inTheWay != QLatin1String("folder"))
         QCOMPARE(fixtures::readFile(target), QByteArray("old"));
     QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).join(' '),

@@ -68,7 +68,7 @@ void TestRepairCommand::cleanBank()
     QVERIFY(!QFile::exists(repairedPath()));
     QCOMPARE(m_program->listBytes(), Header);
     QVERIFY(m_program->Form1->Memo1->isHidden());
-    QCOMPARE(m_program->Form1->ErrorCount, 0);
+    QCOMPARE(m_program->Form1->checkedErrorCount(), std::optional<int>(0));
 }
 
 void TestRepairCommand::errorsFound_data()
@@ -127,7 +127,7 @@ void TestRepairCommand::everyExaminedPositionSet()
 
     m_program->Form1->btnSave->click();
 
-    QCOMPARE(m_program->Form1->ErrorCount, 64 * 246);
+    QCOMPARE(m_program->Form1->checkedErrorCount(), std::optional<int>(64 * 246));
     const QList<QByteArray> lines = m_program->listBytes().split('\n');
     QCOMPARE(lines.size(), 3 + 64 * 246 + 1);
     QCOMPARE(lines.at(3), QByteArray("1)  1. Sound 01  \r"));
@@ -149,7 +149,7 @@ void TestRepairCommand::bankGoneBeforeRepair()
             QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(bankPath())});
     QVERIFY(m_program->informations.isEmpty());
     QCOMPARE(m_program->listBytes(), Header);
-    QCOMPARE(m_program->Form1->ErrorCount, 0);
+    QCOMPARE(m_program->Form1->checkedErrorCount(), std::nullopt);
     QVERIFY(m_program->Form1->btnSave->isEnabled());
     QVERIFY(!QFile::exists(repairedPath()));
 }
@@ -211,7 +211,7 @@ void TestRepairCommand::repairedCopyCannotBeCreated()
     QCOMPARE(m_program->errors, QStringList{"File access denied."});
     QVERIFY(m_program->informations.isEmpty());
     QCOMPARE(m_program->listBytes(), Header + "1)  2. Sound 02  \r\n");
-    QCOMPARE(m_program->Form1->ErrorCount, 1);
+    QCOMPARE(m_program->Form1->checkedErrorCount(), std::optional<int>(1));
     QVERIFY(m_program->Form1->btnSave->isEnabled());
     if (inTheWay == QLatin1String("read-only"))
         QCOMPARE(fixtures::readFile(repairedPath()), QByteArray("\x01\x02\x03"));

@@ -52,7 +52,8 @@ private:
     bank::ScanResult scanFile(const QString &name, const Bytes &bytes)
     {
         fixtures::writeFile(m_dir.filePath(name), bytes);
-        return bank::BankRepair().scan(fixtures::native(m_dir.filePath(name)));
+        bank::RepairSession session(name.toStdString());
+        return bank::BankRepair().scan(fixtures::native(m_dir.filePath(name)), session);
     }
 
     QTemporaryDir m_dir;
@@ -161,12 +162,14 @@ void TestScan::readLeavesNothingOfAnEarlierBank()
     fixtures::writeFile(emptyPath, Bytes{});
 
     bank::BankRepair repair;
-    QCOMPARE(countsBySlot(repair.scan(fixtures::native(longPath))), QStringLiteral("1:2 63:1"));
-    const bank::ScanResult shortScan = repair.scan(fixtures::native(shortPath));
+    bank::RepairSession session;
+    QCOMPARE(countsBySlot(repair.scan(fixtures::native(longPath), session)),
+             QStringLiteral("1:2 63:1"));
+    const bank::ScanResult shortScan = repair.scan(fixtures::native(shortPath), session);
     QCOMPARE(countsBySlot(shortScan), QStringLiteral("0:1"));
     QCOMPARE(shortScan.found[0].name, std::string(10, 'x'));
-    repair.scan(fixtures::native(longPath));
-    QVERIFY(repair.scan(fixtures::native(emptyPath)).clean());
+    repair.scan(fixtures::native(longPath), session);
+    QVERIFY(repair.scan(fixtures::native(emptyPath), session).clean());
 }
 
 void TestScan::longBankFillsOnlyTheImage()
@@ -210,8 +213,9 @@ void TestScan::openFailures()
         path = m_dir.filePath(opened);
     }
 
+    bank::RepairSession session;
     try {
-        bank::BankRepair().scan(fixtures::native(opened));
+        bank::BankRepair().scan(fixtures::native(opened), session);
         QFAIL("the open did not fail");
     } catch (const bank::FileError &failure) {
         QCOMPARE(QString::fromUtf8(failure.what()), expected.arg(path));

@@ -139,9 +139,8 @@ void TForm1::startNewList()
     Memo1->hide();
     // The count always describes the list on screen: a later save must not write these three
     // header lines over an earlier, complete error report and call it a success.
-    ErrorCount = 0;
-    ListChecked = false;
     const std::string name(bank::fileNamePart(m_bankPathBytes));
+    m_session = bank::RepairSession(name);
     for (const std::string &line : bank::headerLines(platform::codePageName(name)))
         Memo1->appendLine(line);
 }
@@ -169,11 +168,7 @@ void TForm1::Button1Click()
 
 void TForm1::listScan(bank::BankRepair &repair)
 {
-    ErrorCount = 0;
-    ListChecked = false;
-    const bank::ScanResult scan = repair.scan(m_bankPathBytes);
-    ErrorCount = scan.errorCount();
-    ListChecked = true;
+    const bank::ScanResult scan = repair.scan(m_bankPathBytes, m_session);
     if (!scan.clean())
         Memo1->show();
     for (const bank::FoundError &error : scan.found)
@@ -193,7 +188,7 @@ void TForm1::btnSaveClick()
         bank::BankRepair repair;
         listScan(repair);
         // The copy goes on from the very read that was scanned, and lands beside the bank.
-        return repair.writeRepairedCopy();
+        return repair.writeRepairedCopy(m_session);
     }();
     inform(outcome);
     btnSave->setEnabled(false);
@@ -203,9 +198,7 @@ void TForm1::btnFileSaveClick()
 {
     const bank::Outcome outcome = [this] {
         const platform::BusyCursor busy;
-        return bank::saveErrorList(m_bankPathBytes,
-                                   ListChecked ? std::optional(ErrorCount) : std::nullopt,
-                                   Memo1->text());
+        return bank::saveErrorList(m_bankPathBytes, m_session.checkedErrorCount(), Memo1->text());
     }();
     inform(outcome);
 }

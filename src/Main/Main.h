@@ -1,8 +1,11 @@
 #pragma once
 
+#include <bank/repair_session.h>
+
 #include <QString>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -47,9 +50,10 @@ public:
     platform::ErrorListBox *Memo1;
     QPushButton *btnFileSave;
 
-    QString BankPath;         // full path of the bank shown
-    int ErrorCount = 0;       // error bytes found by the last scan of the list shown
-    bool ListChecked = false; // the list shown comes from a completed scan of this bank
+    QString BankPath; // full path of the bank shown
+
+    // The error count of the completed scan the list shown comes from; nothing before one.
+    std::optional<int> checkedErrorCount() const { return m_session.checkedErrorCount(); }
 
 signals:
     void otherBankRequested();
@@ -64,8 +68,9 @@ protected:
 private:
     // A fresh list for the bank shown: its header lines, nothing checked, repair ready.
     void startNewList();
-    // Scans the bank and puts what it found into ErrorCount and the list.
+    // Scans the bank and puts what it found into the session and the list.
     void listScan(bank::BankRepair &repair);
 
     std::string m_bankPathBytes; // BankPath as the file system spells it
+    bank::RepairSession m_session; // of the bank shown, from its list's start
 };

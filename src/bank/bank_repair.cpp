@@ -1,7 +1,6 @@
 #include "bank_repair.h"
 
 #include "errors.h"
-#include "messages.h"
 #include "names.h"
 #include "replacement_file.h"
 
@@ -21,45 +20,37 @@ static_assert(ReadSize % SlotSize == 0 && ReadSize >= ImageSize);
 
 BankRepair::BankRepair() : m_buffer(ReadSize) {}
 
-ScanResult BankRepair::scan(const std::string &bankPath)
+ScanResult BankRepair::scan(const std::string &bankPath, RepairSession &session)
 {
     m_bankPath = bankPath;
     m_buffered = 0;
     m_atEnd = false;
-    m_errorCount = 0;
     m_bank = PosixFile();
+    const std::size_t wanted = session.startScan();
     if (const int error = PosixFile::openForReading(bankPath, m_bank))
         throw cannotOpen(bankPath, error);
     if (const int error = m_bank.readFully(m_buffer, m_buffered))
         throw cannotRead(bankPath, error);
     m_atEnd = m_buffered < m_buffer.size();
-    // The image is the read's start; past a short bank's end it holds zeros, not bytes of the
-    // bank before (the copy uses only the bytes that arrived).
-    if (m_buffered < ImageSize)
-        std::fill(m_buffer.begin() + static_cast<std::ptrdiff_t>(m_buffered),
-                  m_buffer.begin() + ImageSize, 0);
-    ScanResult result = scanImage(BankImageView(m_buffer.data(), ImageSize));
-    m_errorCount = result.errorCount();
-    return result;
+    return session.scan(std::span(m_buffer).first(std::min(wanted, m_buffered)));
 }
 
-Outcome BankRepair::writeRepairedCopy(std::string_view outputFolder,
+Outcome BankRepair::writeRepairedCopy(RepairSession &session, std::string_view outputFolder,
                                       std::span<const FileIdentity> otherBanks)
 {
-    const std::string_view name = fileNamePart(m_bankPath);
-    if (m_errorCount == 0) {
+    if (!session.needsCopy()) {
         m_bank.close();
-        return {noErrorsMessage(name), {}};
+        return {session.repairMessage({}), {}};
     }
-    const std::string output = outputPath(m_bankPath, outputFolder, repairedFileName(m_bankPath));
-    copyTo(output, otherBanks);
+    const std::string output = outputPath(m_bankPath, outputFolder, session.repairedFileName());
+    copyTo(session, output, otherBanks);
     // Beside the bank the message names the copy as the window always has; elsewhere, its path.
-    return {repairedMessage(name, m_errorCount,
-                            outputFolder.empty() ? repairedFileName(m_bankPath) : output),
+    return {session.repairMessage(outputFolder.empty() ? session.repairedFileName() : output),
             output};
 }
 
-void BankRepair::copyTo(const std::string &outputPath, std::span<const FileIdentity> otherBanks)
+void BankRepair::copyTo(RepairSession &session, const std::string &outputPath,
+                        std::span<const FileIdentity> otherBanks)
 {
     auto onBank = [](int error) {
         if (error != 0)
@@ -81,12 +72,11 @@ void BankRepair::copyTo(const std::string &outputPath, std::span<const FileIdent
         onOutput(error);
     }
 
-    RepairCopy copy;
     for (;;) {
         m_pieces.clear();
-        copy.feed(std::span(m_buffer).first(m_buffered), m_pieces);
+        session.copy(std::span(m_buffer).first(m_buffered), m_pieces);
         if (m_atEnd)
-            copy.finish(m_pieces);
+            session.finishCopy(m_pieces);
         onOutput(RepairedFile.write(m_pieces));
         if (m_atEnd)
             break;

@@ -3,6 +3,7 @@
 #include "outcome.h"
 #include "posix_file.h"
 #include "repair_copy.h"
+#include "repair_session.h"
 #include "scan.h"
 
 #include <span>
@@ -12,9 +13,10 @@
 
 namespace bank {
 
-// The repair command, the one way the program reads a bank: scan() opens the bank and makes
-// its first read, which the scan takes its image from, and writeRepairedCopy() goes on from
-// that very read, so a bank is read only once. The window, the command line's repair and its
+// The repair command on a bank file, the one way the program reads a bank: it feeds the
+// bank's session from the file. scan() opens the bank and makes its first read, which the
+// session's scan takes its bytes from, and writeRepairedCopy() goes on from that very read, so
+// a bank is read only once. The window, the command line's repair and its
 // check all come through here. The buffers are kept from bank to bank, so a batch allocates
 // nothing per bank, and a bank of any size needs no more memory than one read's worth.
 class BankRepair
@@ -22,28 +24,30 @@ class BankRepair
 public:
     BankRepair();
 
-    // Opens the bank at `bankPath` and lists the error bytes of its 64 examined ranges. The
-    // bank stays open for writeRepairedCopy() until the next scan. Throws FileError "Cannot
-    // open file \"{path}\". {reason}" or "Cannot read file \"{path}\". {reason}", `path` shown
-    // in absolute form: a scan never goes on with part of a bank.
-    ScanResult scan(const std::string &bankPath);
+    // Opens the bank at `bankPath` and lists the error bytes of its 64 examined ranges through
+    // `session`, the bank's own. The bank stays open for writeRepairedCopy() until the next
+    // scan. Throws FileError "Cannot open file \"{path}\". {reason}" or "Cannot read file
+    // \"{path}\". {reason}", `path` shown in absolute form: a scan never goes on with part of
+    // a bank, and `session` then knows nothing of it.
+    ScanResult scan(const std::string &bankPath, RepairSession &session);
 
-    // The rest of the repair command for the bank scanned last: a clean bank is only reported;
-    // otherwise "corr-{name}" is written into `outputFolder`, or beside the bank when that is
-    // empty, and never over the bank or any of `otherBanks`. Throws InOutError, or FileError
-    // "Cannot create file ..." for a name longer than the file system takes.
-    Outcome writeRepairedCopy(std::string_view outputFolder = {},
+    // The rest of the repair command for the bank scanned last, through the same `session`: a
+    // clean bank is only reported; otherwise "corr-{name}" is written into `outputFolder`, or
+    // beside the bank when that is empty, and never over the bank or any of `otherBanks`.
+    // Throws InOutError, or FileError "Cannot create file ..." for a name longer than the file
+    // system takes.
+    Outcome writeRepairedCopy(RepairSession &session, std::string_view outputFolder = {},
                               std::span<const FileIdentity> otherBanks = {});
 
 private:
-    void copyTo(const std::string &outputPath, std::span<const FileIdentity> otherBanks);
+    void copyTo(RepairSession &session, const std::string &outputPath,
+                std::span<const FileIdentity> otherBanks);
 
     std::string m_bankPath;
     PosixFile m_bank;
     std::vector<std::uint8_t> m_buffer;
     std::size_t m_buffered = 0; // bytes of the last read in m_buffer
     bool m_atEnd = false;       // the last read reached the bank's end
-    int m_errorCount = 0;
     Pieces m_pieces;
     std::vector<FileIdentity> m_protected;
 };

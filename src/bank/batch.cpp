@@ -54,12 +54,14 @@ std::string Batch::remember(const Outcome &outcome)
 
 ScanResult Batch::check(const std::string &bankPath)
 {
-    return m_repair.scan(bankPath);
+    RepairSession session(std::string(fileNamePart(bankPath)));
+    return m_repair.scan(bankPath, session);
 }
 
 std::vector<std::string> Batch::repair(const std::string &bankPath, const std::string &codePageName)
 {
-    const ScanResult scan = m_repair.scan(bankPath);
+    RepairSession session{std::string(fileNamePart(bankPath))};
+    const ScanResult scan = m_repair.scan(bankPath, session);
     if (!scan.clean()) {
         // Checked before anything is written, so that a refused bank leaves no file at all.
         std::vector<std::string> outputs{
@@ -68,11 +70,12 @@ std::vector<std::string> Batch::repair(const std::string &bankPath, const std::s
             outputs.push_back(outputPath(bankPath, m_outputFolder, errorListFileName(bankPath)));
         refuseWrittenNames(outputs);
     }
-    std::vector<std::string> messages{remember(m_repair.writeRepairedCopy(m_outputFolder, m_identities))};
+    std::vector<std::string> messages{remember(m_repair.writeRepairedCopy(session, m_outputFolder, m_identities))};
     // A clean bank has nothing to save, which its one message has said already.
     if (m_report && !scan.clean())
         messages.push_back(
-            remember(saveErrorList(bankPath, scan.errorCount(), errorListText(codePageName, scan),
+            remember(saveErrorList(bankPath, session.checkedErrorCount(),
+                                   errorListText(codePageName, scan),
                                    m_outputFolder, m_identities)));
     return messages;
 }

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
@@ -127,8 +128,9 @@ inline std::string native(const QString &path)
 inline bank::Outcome repairBank(const QString &bankPath, const QString &outputFolder = {})
 {
     bank::BankRepair repair;
-    repair.scan(native(bankPath));
-    return repair.writeRepairedCopy(native(outputFolder));
+    bank::RepairSession session(QFileInfo(bankPath).fileName().toStdString());
+    repair.scan(native(bankPath), session);
+    return repair.writeRepairedCopy(session, native(outputFolder));
 }
 
 } // namespace fixtures

@@ -1,0 +1,73 @@
+#include "repair_session.h"
+
+#include "messages.h"
+#include "names.h"
+
+#include <algorithm>
+
+namespace bank {
+
+RepairSession::RepairSession(std::string bankName) : m_bankName(std::move(bankName)) {}
+
+std::string RepairSession::newList(std::string_view codePageName)
+{
+    std::string list;
+    for (const std::string &line : headerLines(codePageName))
+        appendListLine(list, line);
+    return list;
+}
+
+std::size_t RepairSession::startScan()
+{
+    ErrorCount.reset();
+    return ImageSize;
+}
+
+ScanResult RepairSession::scan(std::span<const std::uint8_t> firstBytes)
+{
+    // Past a short bank's end the image holds zeros, never bytes of another bank.
+    BankImage image{};
+    std::copy_n(firstBytes.begin(), std::min(firstBytes.size(), image.size()), image.begin());
+    ScanResult result = scanImage(image);
+    ErrorCount = result.errorCount();
+    m_copy = RepairCopy();
+    return result;
+}
+
+void RepairSession::copy(std::span<const std::uint8_t> slice, Pieces &out)
+{
+    m_copy.feed(slice, out);
+}
+
+void RepairSession::finishCopy(Pieces &out)
+{
+    m_copy.finish(out);
+}
+
+std::string RepairSession::repairedFileName() const
+{
+    return bank::repairedFileName(m_bankName);
+}
+
+std::string RepairSession::errorListFileName() const
+{
+    return bank::errorListFileName(m_bankName);
+}
+
+std::string RepairSession::repairMessage(std::string_view savedAs) const
+{
+    const int count = ErrorCount.value_or(0);
+    return count == 0 ? noErrorsMessage(m_bankName) : repairedMessage(m_bankName, count, savedAs);
+}
+
+std::optional<std::string> RepairSession::whyNothingToSave() const
+{
+    return bank::whyNothingToSave(m_bankName, ErrorCount);
+}
+
+std::string RepairSession::listSavedMessage(std::string_view savedAs)
+{
+    return bank::listSavedMessage(savedAs);
+}
+
+} // namespace bank

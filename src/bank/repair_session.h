@@ -1,0 +1,75 @@
+#pragma once
+
+#include "error_list.h"
+#include "layout.h"
+#include "repair_copy.h"
+#include "scan.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace bank {
+
+// One chosen bank, from its choice to the choice of the next: its name, the count of its last
+// completed scan, and the steps of the repair command and the export over bytes that a front
+// end reads. Every front end drives one: BankRepair feeds it from a file for the window and
+// the command line, the web page from the browser's file. It touches no file itself.
+//
+// The repair command is: startScan(), which says how many of the bank's first bytes the scan
+// needs; scan() of those bytes (fewer only when the bank is shorter); then, when needsCopy(),
+// copy() of the whole bank from its start in slices of any size and finishCopy(); and
+// repairMessage().
+class RepairSession
+{
+public:
+    // `bankName` is the bank's file name as the front end shows it in messages.
+    explicit RepairSession(std::string bankName = {});
+
+    const std::string &bankName() const { return m_bankName; }
+
+    // The list of a newly chosen bank: its three header lines, each followed by CR LF.
+    // `codePageName` is the bank's file name in the list's code page.
+    static std::string newList(std::string_view codePageName);
+
+    // A scan starts: nothing is known of the bank until it completes. Returns how many bytes
+    // from the bank's start the scan wants.
+    std::size_t startScan();
+    // The scan of the bank's first bytes, as startScan() asked for them; a shorter bank gives
+    // all it has. The count is that of a completed scan from now on, and a copy starts afresh.
+    ScanResult scan(std::span<const std::uint8_t> firstBytes);
+
+    // The error count of the completed scan the list comes from; nothing before one.
+    std::optional<int> checkedErrorCount() const { return ErrorCount; }
+
+    // Whether the repair command goes on to write a copy: its scan found error bytes.
+    bool needsCopy() const { return ErrorCount.value_or(0) > 0; }
+
+    // The repaired copy of the next slice of the whole bank, appended to `out` as pieces that
+    // point into `slice` or at fillers; finishCopy() after the last slice.
+    void copy(std::span<const std::uint8_t> slice, Pieces &out);
+    void finishCopy(Pieces &out);
+
+    // "corr-{name}" and "err-{base}.txt".
+    std::string repairedFileName() const;
+    std::string errorListFileName() const;
+
+    // The repair command's last word: the bank has no errors, or its copy was saved as
+    // `savedAs`.
+    std::string repairMessage(std::string_view savedAs) const;
+
+    // Why the export saves nothing, or nothing when there is a list to save.
+    std::optional<std::string> whyNothingToSave() const;
+    // The export's word once the list is saved as `savedAs`.
+    static std::string listSavedMessage(std::string_view savedAs);
+
+private:
+    std::string m_bankName;
+    std::optional<int> ErrorCount; // of the last completed scan
+    RepairCopy m_copy;
+};
+
+} // namespace bank
