@@ -34,10 +34,13 @@ sanitize-build: deps
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DBRINDLE_GUI=OFF -DBRINDLE_SANITIZE=ON
 	cmake --build $(SANITIZE_DIR) -j$(JOBS)
 
-# The web page, one self-contained file: build-web/brindle-fixer.html.
+# The web page, one self-contained file: build-web/brindle-fixer.html, built by CMake through
+# emscripten's toolchain. Debian's emscripten finds its optimizer's modules among Debian's node
+# modules, also where the machine's node is not Debian's own.
 web:
 	tools/install-deps.sh $(WEB_PACKAGES)
-	web/build.sh $(WEB_DIR)
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j$(JOBS)
 
 test: build sanitize-build web
 	tools/install-deps.sh $(TEST_PACKAGES)

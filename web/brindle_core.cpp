@@ -1,179 +1,202 @@
-// The core for the web page: the window's repair command and export, on bytes that the page
-// reads from the chosen file and hands over in slices. Everything about banks is decided here;
-// the page's script only moves bytes and shows what comes back. No file access is built in.
+// The web page's binding to the core: one chosen bank's session, driven by the page's script
+// (web/bank_session.mjs) with bytes it reads from the chosen file. Every decision about banks,
+// lists and messages is the session's; this only moves bytes and texts across, and describes
+// the repaired copy as pieces that the page can build its download from without holding it.
 #include <bank/code_page.h>
 #include <bank/error_list.h>
 #include <bank/errors.h>
 #include <bank/messages.h>
-#include <bank/names.h>
-#include <bank/repair_copy.h>
-#include <bank/scan.h>
+#include <bank/repair_session.h>
 
 #include <emscripten/emscripten.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-// One chosen bank: from its choice to the choice of the next, as the main window keeps it.
-struct Session
+struct PageSession
 {
-    std::string name;                     // the bank's file name, UTF-8
-    std::optional<int> checkedErrorCount; // of the completed scan the list comes from
-    std::vector<std::uint8_t> input;      // the slice the page hands over
-    std::vector<std::uint8_t> output;     // what the last call made of it
-    std::string text;                     // the last text handed back
-    bank::RepairCopy copy;
+    explicit PageSession(const char *name) : session(name) {}
+
+    bank::RepairSession session;      // named by the bank's file name, UTF-8
+    std::vector<std::uint8_t> input;  // the bytes the page hands over
+    double inputOffset = 0;           // where they lie in the bank
+    std::vector<double> pieces;       // the copy so far: (bank offset or -1 for fillers, size)
+    std::string bytes;                // the saved list's bytes
+    std::string text;                 // the last text handed back
+    bank::Pieces made;                // what the last copy call made, before it is described
 };
 
-const char *handBack(Session &session, std::string text)
+const char *handBack(PageSession &page, std::string text)
 {
-    session.text = std::move(text);
-    return session.text.c_str();
+    page.text = std::move(text);
+    return page.text.c_str();
 }
 
-std::string listName(const Session &session)
+// Adds the pieces of the last copy call, as ranges of the bank where they are its own bytes,
+// joined where they touch, so the page refers to the chosen file rather than copying it.
+void describe(PageSession &page)
 {
-    return bank::utf8ToCodePage(session.name); // as the window puts it into the list
+    const auto *const begin = page.input.data();
+    const auto *const end = begin + page.input.size();
+    for (const iovec &piece : page.made) {
+        const auto *const data = static_cast<const std::uint8_t *>(piece.iov_base);
+        const double size = static_cast<double>(piece.iov_len);
+        const bool ofBank = data >= begin && data < end;
+        const double from = ofBank ? page.inputOffset + static_cast<double>(data - begin) : -1;
+        auto &pieces = page.pieces;
+        const std::size_t count = pieces.size();
+        if (count >= 2 && from >= 0 && pieces[count - 2] >= 0 &&
+            pieces[count - 2] + pieces[count - 1] == from)
+            pieces[count - 1] += size;
+        else if (count >= 2 && from < 0 && pieces[count - 2] < 0)
+            pieces[count - 1] += size;
+        else
+            pieces.insert(pieces.end(), {from, size});
+    }
+    page.made.clear();
 }
 
 } // namespace
 
 extern "C" {
 
-// A new bank, named `name` (its file name): its list holds its three header lines.
-EMSCRIPTEN_KEEPALIVE Session *brindle_choose(const char *name)
+// A bank chosen, by its file name.
+EMSCRIPTEN_KEEPALIVE PageSession *brindle_choose(const char *name)
 {
-    auto *session = new Session;
-    session->name = name;
-    return session;
+    return new PageSession(name);
 }
 
-EMSCRIPTEN_KEEPALIVE void brindle_forget(Session *session)
+EMSCRIPTEN_KEEPALIVE void brindle_forget(PageSession *page)
 {
-    delete session;
+    delete page;
 }
 
-// The list of a newly chosen bank, as the text box shows it.
-EMSCRIPTEN_KEEPALIVE const char *brindle_new_list(Session *session)
+// The list of the chosen bank, as the text box shows it.
+EMSCRIPTEN_KEEPALIVE const char *brindle_new_list(PageSession *page)
 {
-    std::string list;
-    for (const std::string &line : bank::headerLines(listName(*session)))
-        bank::appendListLine(list, line);
-    return handBack(*session, bank::listToDisplay(list));
+    return handBack(*page, bank::listToDisplay(bank::RepairSession::newList(
+                               bank::utf8ToCodePage(page->session.bankName()))));
 }
 
-// Room for the next `size` bytes of the bank.
-EMSCRIPTEN_KEEPALIVE std::uint8_t *brindle_input(Session *session, std::size_t size)
+// A repair starts: how many bytes from the bank's start the scan wants.
+EMSCRIPTEN_KEEPALIVE double brindle_start_scan(PageSession *page)
 {
-    session->input.resize(size);
-    return session->input.data();
+    page->pieces.clear();
+    return static_cast<double>(page->session.startScan());
 }
 
-// The scan of the bank's first bytes, handed over in the input (a shorter bank is all of
-// them): the list shown, `display`, gets one line per error byte, and the count is kept as that
-// of a completed scan. Returns the list as it then shows.
-EMSCRIPTEN_KEEPALIVE const char *brindle_scan(Session *session, const char *display)
+// Room for `size` bytes of the bank from `offset` on.
+EMSCRIPTEN_KEEPALIVE std::uint8_t *brindle_input(PageSession *page, double offset, std::size_t size)
 {
-    bank::BankImage image{};
-    std::copy_n(session->input.begin(), std::min(session->input.size(), image.size()),
-                image.begin());
-    const bank::ScanResult scan = bank::scanImage(image);
+    page->inputOffset = offset;
+    page->input.resize(size);
+    return page->input.data();
+}
+
+// The scan of the bank's first bytes, in the input: `display`, the list shown, gets a line for
+// each error byte. Returns the list as it then shows.
+EMSCRIPTEN_KEEPALIVE const char *brindle_scan(PageSession *page, const char *display)
+{
+    const bank::ScanResult scan = page->session.scan(page->input);
     std::string list = bank::listFromDisplay(display);
     for (const bank::FoundError &error : scan.found)
         bank::appendListLine(list, bank::errorLine(error));
-    session->checkedErrorCount = scan.errorCount();
-    session->copy = bank::RepairCopy();
-    return handBack(*session, bank::listToDisplay(list));
+    return handBack(*page, bank::listToDisplay(list));
 }
 
-EMSCRIPTEN_KEEPALIVE int brindle_error_count(Session *session)
+// Whether the repair goes on to a copy of the whole bank.
+EMSCRIPTEN_KEEPALIVE int brindle_needs_copy(PageSession *page)
 {
-    return session->checkedErrorCount.value_or(0);
+    return page->session.needsCopy() ? 1 : 0;
 }
 
-// The message of the repair command after the scan.
-EMSCRIPTEN_KEEPALIVE const char *brindle_repair_message(Session *session)
+// The copy of the input, the bank's next slice; brindle_finish_copy() after the last one.
+EMSCRIPTEN_KEEPALIVE void brindle_copy(PageSession *page)
 {
-    const int count = brindle_error_count(session);
-    return handBack(*session, count == 0 ? bank::noErrorsMessage(session->name)
-                                         : bank::repairedMessage(session->name, count,
-                                                                 bank::repairedFileName(session->name)));
+    page->session.copy(page->input, page->made);
+    describe(*page);
 }
 
-EMSCRIPTEN_KEEPALIVE const char *brindle_repaired_name(Session *session)
+// The end of the copy. Returns how many pieces describe it (see brindle_pieces()).
+EMSCRIPTEN_KEEPALIVE std::size_t brindle_finish_copy(PageSession *page)
 {
-    return handBack(*session, bank::repairedFileName(session->name));
+    page->session.finishCopy(page->made);
+    describe(*page);
+    return page->pieces.size() / 2;
 }
 
-// The repaired copy of the input, the next slice of the whole bank; returns how many bytes of
-// the copy it made (see brindle_output()).
-EMSCRIPTEN_KEEPALIVE std::size_t brindle_copy(Session *session)
+// The copy as pairs of numbers: a range of the bank (its offset and size), or fillers (-1 and
+// how many zero bytes).
+EMSCRIPTEN_KEEPALIVE const double *brindle_pieces(PageSession *page)
 {
-    session->output.clear();
-    session->copy.feed(session->input, session->output);
-    return session->output.size();
+    return page->pieces.data();
 }
 
-// The end of the copy, after the last slice.
-EMSCRIPTEN_KEEPALIVE std::size_t brindle_finish_copy(Session *session)
+EMSCRIPTEN_KEEPALIVE const char *brindle_repaired_name(PageSession *page)
 {
-    session->output.clear();
-    session->copy.finish(session->output);
-    return session->output.size();
+    return handBack(*page, page->session.repairedFileName());
 }
 
-EMSCRIPTEN_KEEPALIVE const std::uint8_t *brindle_output(Session *session)
+// The repair's message, with where a copy went.
+EMSCRIPTEN_KEEPALIVE const char *brindle_repair_message(PageSession *page)
 {
-    return session->output.data();
+    std::string message = page->session.repairMessage(page->session.repairedFileName());
+    if (page->session.needsCopy())
+        message += bank::inDownloadsNote();
+    return handBack(*page, std::move(message));
 }
 
-EMSCRIPTEN_KEEPALIVE std::size_t brindle_output_size(Session *session)
+// The export of the list shown, `display`: 1 when there is a file to save, its bytes in
+// brindle_list_bytes() under brindle_list_file_name(); 0 when there is nothing to save. The
+// message to show is brindle_message() either way.
+EMSCRIPTEN_KEEPALIVE int brindle_save_list(PageSession *page, const char *display)
 {
-    return session->output.size();
-}
-
-// The export of the list shown, `display`: 1 when there is a file to save, its bytes in the
-// output, under brindle_list_file_name(); 0 when there is nothing to save. The message to show
-// is brindle_message() either way.
-EMSCRIPTEN_KEEPALIVE int brindle_save_list(Session *session, const char *display)
-{
-    if (std::optional<std::string> why =
-            bank::whyNothingToSave(session->name, session->checkedErrorCount)) {
-        handBack(*session, std::move(*why));
-        session->output.clear();
+    page->bytes.clear();
+    if (std::optional<std::string> why = page->session.whyNothingToSave()) {
+        handBack(*page, std::move(*why));
         return 0;
     }
-    const std::string bytes = bank::listFromDisplay(display);
-    session->output.assign(bytes.begin(), bytes.end());
-    handBack(*session, bank::listSavedMessage(bank::errorListFileName(session->name)));
+    page->bytes = bank::listFromDisplay(display);
+    handBack(*page, bank::RepairSession::listSavedMessage(page->session.errorListFileName()) +
+                        bank::inDownloadsNote());
     return 1;
 }
 
-EMSCRIPTEN_KEEPALIVE const char *brindle_message(Session *session)
+EMSCRIPTEN_KEEPALIVE const char *brindle_list_bytes(PageSession *page)
 {
-    return session->text.c_str();
+    return page->bytes.data();
 }
 
-EMSCRIPTEN_KEEPALIVE const char *brindle_list_file_name(Session *session)
+EMSCRIPTEN_KEEPALIVE std::size_t brindle_list_size(PageSession *page)
 {
-    return handBack(*session, bank::errorListFileName(session->name));
+    return page->bytes.size();
 }
 
-// The failure shown when the browser could not read the bank, for `reason` in its words.
-EMSCRIPTEN_KEEPALIVE const char *brindle_read_failure(Session *session, const char *reason)
+EMSCRIPTEN_KEEPALIVE const char *brindle_message(PageSession *page)
 {
-    return handBack(*session,
-                    bank::withFullStop(bank::streamFailureText("read", session->name, reason)));
+    return page->text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char *brindle_list_file_name(PageSession *page)
+{
+    return handBack(*page, page->session.errorListFileName());
+}
+
+// The failure shown when the browser could not read the bank, for `reason` in its words, or
+// when it delivered fewer bytes than asked for (`reason` empty).
+EMSCRIPTEN_KEEPALIVE const char *brindle_read_failure(PageSession *page, const char *reason)
+{
+    const std::string why = *reason ? std::string(reason) : bank::shortReadReason();
+    return handBack(*page, bank::withFullStop(
+                               bank::streamFailureText("read", page->session.bankName(), why)));
 }
 
 // A message as a page shows it: each CR LF a line break.
-EMSCRIPTEN_KEEPALIVE const char *brindle_shown(Session *session, const char *message)
+EMSCRIPTEN_KEEPALIVE const char *brindle_shown(PageSession *page, const char *message)
 {
-    return handBack(*session, bank::withPlainLineBreaks(message));
+    return handBack(*page, bank::withPlainLineBreaks(message));
 }
 }

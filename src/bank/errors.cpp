@@ -46,6 +46,11 @@ std::string streamFailureText(std::string_view action, std::string_view shownPat
            std::string(reason);
 }
 
+std::string shortReadReason()
+{
+    return "The file was changed or removed after it was chosen";
+}
+
 FileError cannotOpen(const std::string &path, int error)
 {
     return FileError(streamFailure("open", path, error));

@@ -49,6 +49,9 @@ inline constexpr int SameAsBank = -2;
 std::string streamFailureText(std::string_view action, std::string_view shownPath,
                               std::string_view reason);
 
+// Why a read that delivered fewer bytes than the bank held when it was chosen failed.
+std::string shortReadReason();
+
 FileError cannotOpen(const std::string &path, int error);
 FileError cannotRead(const std::string &path, int error);
 FileError cannotCreate(const std::string &path, int error);

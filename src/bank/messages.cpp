@@ -53,6 +53,11 @@ std::string listSavedMessage(std::string_view listName)
     return "Error list was saved to file " + quoted(listName) + " .";
 }
 
+std::string inDownloadsNote()
+{
+    return "\r\nYour browser keeps it with your downloads.";
+}
+
 std::string withPlainLineBreaks(std::string_view message)
 {
     std::string shown;

@@ -26,6 +26,9 @@ std::optional<std::string> whyNothingToSave(std::string_view name,
 // The export saved the error list.
 std::string listSavedMessage(std::string_view listName);
 
+// What the web page adds to the message of a file it hands to the browser: where it went.
+std::string inDownloadsNote();
+
 // A message with each CR LF turned into a plain line break, as a terminal or a label shows it.
 std::string withPlainLineBreaks(std::string_view message);
 

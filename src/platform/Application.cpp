@@ -21,7 +21,7 @@ QString latin1(std::string_view text)
 
 QString windowCaption()
 {
-    return QStringLiteral("Brindle file fixer. Version ") + latin1(program::ShortVersion);
+    return latin1(program::Caption);
 }
 
 void configureNames()

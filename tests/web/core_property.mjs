@@ -2,15 +2,17 @@
 // banks, the repaired copy (fed in slices of every size) and the saved list are byte for byte
 // what brindle-fixer-cli writes. Usage: node core_property.mjs BUILD_WEB_DIR BRINDLE_FIXER_CLI
 import assert from "node:assert/strict";
-import { mkdtempSync, rmSync, writeFileSync, mkdirSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import test from "node:test";
+import { BankSession } from "../../web/bank_session.mjs";
 import { ImageSize, cleanBank, repairedByCli, unusualNamesBank, withErrorsAt } from "./banks.mjs";
 
 const [buildWeb, cli] = process.argv.slice(2);
 const BrindleCore = createRequire(import.meta.url)(resolve(buildWeb, "brindle_core.js"));
+const loadCore = () => BrindleCore({ wasmBinary: readFileSync(resolve(buildWeb, "brindle_core.wasm")) });
 
 // A small generator with a seed, so that a failing bank can be made again.
 function randomFrom(seed) {
@@ -36,42 +38,26 @@ function generatedBank(random) {
   return bank;
 }
 
-function call(core, name, result, ...args) {
-  return core.ccall(name, result, args.map((arg) => typeof arg === "string" ? "string" : "number"),
-                    args);
-}
+// A chosen file as the browser gives it, over bytes in memory.
+const fileOf = (name, bytes) => {
+  const blob = new Blob([bytes]);
+  return { name, size: blob.size, slice: (from, to) => blob.slice(from, to) };
+};
 
-// The page's work on one bank: the repair command, then the export; the copy in `sliceSize`.
-function repairInCore(core, name, bytes, sliceSize) {
-  const session = call(core, "brindle_choose", "number", name);
-  const handOver = (piece) => core.HEAPU8.set(piece, call(core, "brindle_input", "number", session, piece.length));
-  const output = (size) => {
-    const at = call(core, "brindle_output", "number", session);
-    return Buffer.from(core.HEAPU8.slice(at, at + size));
-  };
-  let list = call(core, "brindle_new_list", "string", session);
-  handOver(bytes.subarray(0, ImageSize));
-  list = call(core, "brindle_scan", "string", session, list);
-  let copy = null;
-  if (call(core, "brindle_error_count", "number", session) > 0) {
-    const pieces = [];
-    for (let from = 0; from < bytes.length; from += sliceSize) {
-      handOver(bytes.subarray(from, from + sliceSize));
-      pieces.push(output(call(core, "brindle_copy", "number", session)));
-    }
-    pieces.push(output(call(core, "brindle_finish_copy", "number", session)));
-    copy = Buffer.concat(pieces);
-  }
-  const repairMessage = call(core, "brindle_repair_message", "string", session);
-  const saved = call(core, "brindle_save_list", "number", session, list) === 1;
-  const savedList = saved ? output(call(core, "brindle_output_size", "number", session)) : null;
-  const saveMessage = call(core, "brindle_message", "string", session);
-  call(core, "brindle_forget", null, session);
-  return { copy, list: savedList, repairMessage, saveMessage };
+// The page's work on one bank, through the page's own session script: the repair command,
+// then the export; the copy reads the bank in slices of `sliceSize`.
+async function repairInCore(core, name, bytes, sliceSize) {
+  const session = new BankSession(core, fileOf(name, bytes), sliceSize);
+  const repaired = await session.repair(session.newList());
+  const copy = repaired.copy ? Buffer.from(await new Blob(repaired.copy.parts).arrayBuffer()) : null;
+  const saved = session.save(repaired.list);
+  session.forget();
+  return { copy, list: saved.file ? Buffer.from(saved.file.bytes) : null,
+           repairMessage: repaired.message, saveMessage: saved.message };
 }
 
 test("the WebAssembly core writes what brindle-fixer-cli writes", async () => {
-  const core = await BrindleCore();
+  const core = await loadCore();
   const work = mkdtempSync(join(tmpdir(), "brindle-web-"));
   try {
     const folder = join(work, "banks");
@@ -82,28 +68,57 @@ test("the WebAssembly core writes what brindle-fixer-cli writes", async () => {
     const banks = new Map([["My Bänk.v2.d10", unusualNamesBank()],
                            ["clean.d10", cleanBank()],
                            ["empty.d10", new Uint8Array(0)],
-                           ["€ and Ж.D10", withErrorsAt(cleanBank(), [267, 268])]]);
+                           ["€ and Ж.D10", withErrorsAt(cleanBank(), [267, 268])],
+                           // Its last, short block ends with a drop still pending.
+                           ["pending at the end.d10", withErrorsAt(cleanBank(), [300, ImageSize - 1])]]);
     for (let number = 0; number < 60; ++number)
       banks.set(`generated ${number}.d10`, generatedBank(random));
     for (const [name, bytes] of banks) writeFileSync(join(folder, name), bytes);
     const expected = repairedByCli(cli, [...banks.keys()].map((name) => join(folder, name)), out);
 
-    // The command line names its files by their path in the output folder; the page by name.
+    // The command line names its files by their path in the output folder; the page by name,
+    // and it adds a line that says where a file it hands over went.
     const printed = expected.printed.replaceAll(`${out}/`, "");
+    const withoutWhere = (message, handedOver) =>
+      handedOver ? message.slice(0, message.lastIndexOf("\n")) : message;
     const sliceSizes = [1, 7, 256, 4093, 65536, 4 << 20];
     let number = 0;
     for (const [name, bytes] of banks) {
-      const page = repairInCore(core, name, bytes, sliceSizes[number++ % sliceSizes.length]);
+      const page = await repairInCore(core, name, bytes, sliceSizes[number++ % sliceSizes.length]);
       const cliFiles = expected.files.get(name);
       assert.deepEqual(page.copy, cliFiles.copy, `the copy of ${name}`);
       assert.deepEqual(page.list, cliFiles.list, `the list of ${name}`);
-      // Each message is printed as the command line prints it, CR LF as a plain line break.
-      const shown = (message) => message.replaceAll("\r\n", "\n");
-      assert.ok(printed.includes(shown(page.repairMessage) + "\n"), page.repairMessage);
-      if (page.list) assert.ok(printed.includes(shown(page.saveMessage) + "\n"), page.saveMessage);
-      else assert.equal(page.saveMessage, `Nothing to save.\r\nFile "${name}" has no errors.`);
+      assert.ok(printed.includes(withoutWhere(page.repairMessage, page.copy) + "\n"),
+                page.repairMessage);
+      if (page.list)
+        assert.ok(printed.includes(withoutWhere(page.saveMessage, true) + "\n"), page.saveMessage);
+      else assert.equal(page.saveMessage, `Nothing to save.\nFile "${name}" has no errors.`);
     }
   } finally {
     rmSync(work, { recursive: true, force: true });
+  }
+});
+
+// A read that delivers fewer bytes than the bank held when it was chosen is a read failure,
+// before the scan or during the copy: no copy, and nothing claimed about an unread bank.
+test("a short read fails the repair", async () => {
+  const core = await loadCore();
+  const bank = withErrorsAt(cleanBank(ImageSize + 5000), [300]);
+  for (const [row, deliver, checked] of [
+    ["nothing at all", () => new Uint8Array(0), false],
+    ["the first bytes short", (from, to) => bank.subarray(from, Math.min(to, 100)), false],
+    ["a slice of the copy short", (from, to) => bank.subarray(from, from === 0 ? to : to - 1), true],
+  ]) {
+    const file = { name: "x.d10", size: bank.length,
+                   slice: (from, to) => new Blob([deliver(from, Math.min(to, bank.length))]) };
+    const session = new BankSession(core, file, 8192);
+    const repaired = await session.repair(session.newList());
+    assert.equal(repaired.failed, true, row);
+    assert.equal(repaired.copy, null, row);
+    assert.equal(repaired.message,
+                 'Cannot read file "x.d10". The file was changed or removed after it was chosen.', row);
+    // After a failed scan the bank is not checked; after a failed copy its scan still stands.
+    assert.equal(session.save(repaired.list).file !== null, checked, row);
+    session.forget();
   }
 });

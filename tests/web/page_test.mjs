@@ -20,6 +20,7 @@ let browser;
 let expected;
 
 const Damaged = "My Bänk.v2.d10";
+const Large = "large.d10";
 before(async () => {
   mkdirSync(banks);
   mkdirSync(downloads);
@@ -29,7 +30,14 @@ before(async () => {
   writeFileSync(join(banks, "clean.d10"), cleanBank());
   writeFileSync(join(banks, "empty.d10"), new Uint8Array(0));
   writeFileSync(join(banks, "Other.D10"), withErrorsAt(cleanBank(), [300]));
-  expected = repairedByCli(cli, [Damaged, "clean.d10", "empty.d10", "Other.D10"]
+  // Long enough that a repair is still reading it when the next action comes, and of a size
+  // that is no multiple of 256.
+  const large = cleanBank(48 * 1024 * 1024 + 77);
+  for (let slot = 0; slot < 55; ++slot)
+    for (const at of [20, 100, 200]) large[slot * 256 + at] = 0xfe;
+  for (let offset = 30000; offset < large.length; offset += 99991) large[offset] = 0xfe;
+  writeFileSync(join(banks, Large), large);
+  expected = repairedByCli(cli, [Damaged, "clean.d10", "empty.d10", "Other.D10", Large]
     .map((name) => join(banks, name)), out).files;
   browser = await Browser.start();
   await browser.send("Browser.setDownloadBehavior",
@@ -40,22 +48,40 @@ after(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
-// Every address the page asks for, from its opening on.
+// Every address the page asks for, and every error it logs or throws, from its opening on.
 async function openPage() {
   const page = await browser.newPage();
   page.requested = [];
+  page.problems = [];
   browser.listeners.push((message) => {
-    if (message.method === "Network.requestWillBeSent" && message.sessionId === page.sessionId)
+    if (message.sessionId !== page.sessionId) return;
+    if (message.method === "Network.requestWillBeSent")
       page.requested.push(message.params.request.url);
+    else if (message.method === "Log.entryAdded" && message.params.entry.level === "error")
+      page.problems.push(message.params.entry.text);
+    else if (message.method === "Runtime.exceptionThrown")
+      page.problems.push(JSON.stringify(message.params.exceptionDetails));
+    else if (message.method === "Runtime.consoleAPICalled" && message.params.type === "error")
+      page.problems.push(JSON.stringify(message.params.args));
   });
   await page.send("Network.enable");
+  await page.send("Log.enable");
+  await page.send("Runtime.enable");
   await page.open(pageUrl);
   return page;
 }
 
+const InDownloads = "\nYour browser keeps it with your downloads.";
+
 // Presses `button` and answers the message it shows; returns the message and the files it
 // downloaded meanwhile, by name.
 async function press(page, button) {
+  return pressWith(page, `document.getElementById(${JSON.stringify(button)}).click()`);
+}
+
+// The same for the presses and choices of `script`, run at once in the page; also counts the
+// downloads begun and the messages shown.
+async function pressWith(page, script) {
   const files = new Map();
   const names = new Map();
   const listener = (message) => {
@@ -70,19 +96,21 @@ async function press(page, button) {
   };
   browser.listeners.push(progress);
   try {
-    await page.evaluate(`document.getElementById(${JSON.stringify(button)}).click()`);
-    await page.waitFor("document.getElementById('message').open");
+    await page.evaluate(script);
+    await page.waitFor("document.getElementById('message').open", 120000);
     const message = await page.evaluate("document.getElementById('message-text').textContent");
     await page.evaluate("document.getElementById('ok').click()");
     await page.waitFor("!document.getElementById('message').open");
-    // The repair ends after its message, as in the window.
-    await page.waitFor("!document.getElementById('repair').hasAttribute('aria-busy')");
+    // An action ends after its message, as in the window; a second one would show its own.
+    await page.waitFor("!document.body.hasAttribute('aria-busy')");
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    const messages = (await page.evaluate("document.getElementById('message').open")) ? 2 : 1;
     // A download starts before its message shows; wait for it to end.
     const until = Date.now() + 30000;
     while (completed.length < names.size && Date.now() < until)
       await new Promise((resolve) => setTimeout(resolve, 20));
     for (const guid of completed) files.set(names.get(guid), readFileSync(join(downloads, guid)));
-    return { message, files };
+    return { message, files, downloads: names.size, messages };
   } finally {
     browser.listeners = browser.listeners.filter((l) => l !== listener && l !== progress);
   }
@@ -103,7 +131,8 @@ test("a damaged bank: the repaired copy and the list, as the command line writes
 
   const repaired = await press(page, "repair");
   assert.equal(repaired.message,
-               `File "${Damaged}" has 5 errors.\nCorrected file was saved as "corr-${Damaged}" !!!`);
+               `File "${Damaged}" has 5 errors.\nCorrected file was saved as "corr-${Damaged}" !!!` +
+               InDownloads);
   assert.deepEqual([...repaired.files.keys()], [`corr-${Damaged}`]);
   assert.deepEqual(repaired.files.get(`corr-${Damaged}`), expected.get(Damaged).copy);
   const after = await state(page);
@@ -111,11 +140,12 @@ test("a damaged bank: the repaired copy and the list, as the command line writes
   assert.equal(after.focus, "save-list");
 
   const saved = await press(page, "save-list");
-  assert.equal(saved.message, 'Error list was saved to file "err-My Bänk.v2.txt" .');
+  assert.equal(saved.message, 'Error list was saved to file "err-My Bänk.v2.txt" .' + InDownloads);
   assert.deepEqual(saved.files.get("err-My Bänk.v2.txt"), expected.get(Damaged).list);
   assert.equal((await state(page)).focus, "save-list"); // back where it was
   // Nothing fetched, nothing sent: the page itself, and the downloads it made of its own bytes.
   assert.deepEqual(page.requested.filter((url) => !url.startsWith("blob:")), [pageUrl]);
+  assert.deepEqual(page.problems, []);
   if (screenshots) {
     mkdirSync(screenshots, { recursive: true });
     await page.send("Emulation.setDeviceMetricsOverride",
@@ -168,21 +198,78 @@ test("a clean bank, an empty file, and a list not checked yet", async () => {
   assert.equal(expected.get("empty.d10").copy, null);
 });
 
-test("a bank the browser cannot read: the failure is shown, and the repair can be tried again",
-     async () => {
+// A bank changed or removed after it was chosen: never read as a shorter bank, never copied
+// in part. The page notes the file's size as it is chosen, as a file picker does.
+for (const [row, change] of [
+  ["removed", (path) => unlinkSync(path)],
+  ["cut short", (path) => writeFileSync(path, cleanBank(100))],
+  ["changed, of the same size", (path) => writeFileSync(path, withErrorsAt(cleanBank(), [301]))],
+]) {
+  test(`a bank ${row} after it was chosen: a read failure, nothing claimed or saved`, async () => {
+    const page = await openPage();
+    const path = join(banks, "changing.d10");
+    writeFileSync(path, withErrorsAt(cleanBank(), [300]));
+    await page.chooseFiles("#bank", [path]);
+    await page.waitFor("!document.getElementById('repair').disabled");
+    await new Promise((resolve) => setTimeout(resolve, 1100)); // a later modification time
+    change(path);
+    const failed = await press(page, "repair");
+    assert.match(failed.message, /^Cannot read file "changing\.d10"\. .+/);
+    assert.equal(failed.downloads, 0);
+    assert.equal((await state(page)).repairEnabled, true);
+    assert.equal((await press(page, "save-list")).message,
+                 'Nothing to save.\nFile "changing.d10" has not been checked yet.');
+  });
+}
+
+// A File made in the page, named `name`, of the bytes given in base64.
+const fileInPage = (name, bytes) => `new File([Uint8Array.from(atob(${
+  JSON.stringify(Buffer.from(bytes).toString("base64"))}), (c) => c.charCodeAt(0))], ${
+  JSON.stringify(name)})`;
+// Drops `file` (an expression) on the page, as a file manager does.
+const dropInPage = (file) => `(() => { const data = new DataTransfer(); data.items.add(${file});
+  document.dispatchEvent(new DragEvent("dragover", { dataTransfer: data, bubbles: true, cancelable: true }));
+  document.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true })); })()`;
+// Chooses `file` through the file input, as its dialog does.
+const chooseInPage = (file) => `(() => { const data = new DataTransfer(); data.items.add(${file});
+  const input = document.getElementById("bank"); input.files = data.files;
+  input.dispatchEvent(new Event("change", { bubbles: true })); })()`;
+
+test("a dropped bank is taken whatever the case of its .d10; any other file is not", async () => {
   const page = await openPage();
-  const gone = join(banks, "gone.d10");
-  writeFileSync(gone, withErrorsAt(cleanBank(), [300]));
-  await page.chooseFiles("#bank", [gone]);
+  await page.evaluate(dropInPage(fileInPage("Other.D10", readFileSync(join(banks, "Other.D10")))));
   await page.waitFor("!document.getElementById('repair').disabled");
-  // A file picker notes the file's size and time as it is chosen, and the browser refuses to
-  // read a file changed since; a file set over the DevTools protocol is noted at its first use.
-  assert.equal(await page.evaluate("document.getElementById('bank').files[0].size"), 29441);
-  unlinkSync(gone);
-  const failed = await press(page, "repair");
-  assert.match(failed.message, /^Cannot read file "gone\.d10"\. .+/);
-  assert.equal(failed.files.size, 0);
-  assert.equal((await state(page)).repairEnabled, true);
-  assert.equal((await press(page, "save-list")).message,
-               'Nothing to save.\nFile "gone.d10" has not been checked yet.');
+  assert.equal((await state(page)).bankName, "Bank name: Other.D10");
+  await page.evaluate(dropInPage(fileInPage("notes.txt", Buffer.from("not a bank"))));
+  assert.equal((await state(page)).bankName, "Bank name: Other.D10");
+  const repaired = await press(page, "repair");
+  assert.deepEqual(repaired.files.get("corr-Other.D10"), expected.get("Other.D10").copy);
 });
+
+// One press, one action, on the bank it started with: another bank chosen or dropped while a
+// repair runs is refused, and a second press while an action runs does nothing.
+const intruder = () => fileInPage("intruder.d10", withErrorsAt(cleanBank(), [300]));
+for (const [row, script] of [
+  ["another bank chosen during a repair", `document.getElementById("repair").click(); ${chooseInPage(intruder())}`],
+  ["another bank dropped during a repair", `document.getElementById("repair").click(); ${dropInPage(intruder())}`],
+  ["Repair pressed twice", `document.getElementById("repair").click(); document.getElementById("repair").click()`],
+]) {
+  test(`${row}: one repair of the bank it started with`, async () => {
+    const page = await openPage();
+    await page.chooseFiles("#bank", [join(banks, Large)]);
+    await page.waitFor("!document.getElementById('repair').disabled");
+    const repaired = await pressWith(page, script);
+    assert.match(repaired.message, /^File "large\.d10" has 165 errors\./);
+    assert.equal(repaired.messages, 1);
+    assert.equal(repaired.downloads, 1);
+    assert.deepEqual(repaired.files.get(`corr-${Large}`), expected.get(Large).copy);
+    const after = await state(page);
+    assert.equal(after.bankName, `Bank name: ${Large}`);
+    assert.equal(after.list.split("\n").length, 3 + 165 + 1);
+    const saved = await pressWith(page, `document.getElementById("save-list").click();
+                                         document.getElementById("save-list").click()`);
+    assert.equal(saved.messages, 1);
+    assert.equal(saved.downloads, 1);
+    assert.deepEqual(saved.files.get("err-large.txt"), expected.get(Large).list);
+  });
+}
