@@ -6,7 +6,7 @@ WEB_DIR        ?= build-web
 JOBS           ?= 2
 PACKAGES       := qt6-base-dev libcli11-dev fonts-dejavu-core
 TEST_PACKAGES  := desktop-file-utils appstream shared-mime-info dpkg-dev lintian \
-                  xvfb xauth openbox chromium
+                  xvfb xauth openbox chromium firefox-esr
 BENCH_PACKAGES := libbenchmark-dev hyperfine jq time chromium
 # emscripten brings Debian's node too, which the page's tests run under.
 WEB_PACKAGES   := emscripten
@@ -44,6 +44,8 @@ web:
 
 test: build sanitize-build web
 	tools/install-deps.sh $(TEST_PACKAGES)
+	command -v npm >/dev/null || tools/install-deps.sh npm
+	npm ci --prefix tests/web --no-audit --no-fund
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 

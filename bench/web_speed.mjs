@@ -11,7 +11,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { cleanBank, withErrorsAt } from "../tests/web/banks.mjs";
-import { Browser } from "../tests/web/browser.mjs";
+import { Browser } from "./chromium.mjs";
 
 const [buildWeb, cli] = process.argv.slice(2);
 const pagePath = resolve(buildWeb, "brindle-fixer.html");

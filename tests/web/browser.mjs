@@ -1,142 +1,131 @@
-// Debian's Chromium, headless, driven over the DevTools protocol through a pipe: nothing to
-// install from npm, and no port opened.
-import { spawn } from "node:child_process";
+// Debian's browsers, headless, driven through puppeteer-core: Chromium over the DevTools
+// protocol, Firefox ESR over WebDriver BiDi. Nothing is downloaded but the npm package.
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import puppeteer from "puppeteer-core";
+
+export const Engines = {
+  chromium: {
+    browser: "chrome",
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+           "--disable-background-networking", "--disable-component-update", "--disable-sync",
+           "--disable-dev-shm-usage"],
+  },
+  firefox: {
+    browser: "firefox",
+    executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",
+    args: [],
+  },
+};
+
+// Before the page's own scripts: each file the page hands to the browser's downloads is kept
+// as the Blob it was made of, under the name it was offered with, instead of being saved.
+function catchDownloads() {
+  const blobs = new Map();
+  const createObjectURL = URL.createObjectURL;
+  URL.createObjectURL = (blob) => {
+    const url = createObjectURL.call(URL, blob);
+    blobs.set(url, blob);
+    return url;
+  };
+  window.caughtDownloads = [];
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function () {
+    if (!this.download || !blobs.has(this.href)) return click.call(this);
+    window.caughtDownloads.push({ name: this.download, blob: blobs.get(this.href) });
+  };
+}
 
 export class Browser {
-  static async start() {
-    const profile = mkdtempSync(join(tmpdir(), "brindle-chromium-"));
-    const chromium = spawn(process.env.CHROMIUM || "/usr/bin/chromium", [
-      "--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-      "--disable-dev-shm-usage", "--remote-debugging-pipe", `--user-data-dir=${profile}`,
-      "about:blank",
-    ], { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
-    const browser = new Browser(chromium, profile);
-    chromium.stderr.on("data", (data) => { browser.log += data; });
-    return browser;
+  static async start(engine) {
+    const profile = mkdtempSync(join(tmpdir(), `brindle-${engine}-`));
+    const { browser, executablePath, args } = Engines[engine];
+    const launched = await puppeteer.launch({ browser, executablePath, headless: true,
+                                              userDataDir: profile, args });
+    return new Browser(engine, launched, profile);
   }
 
-  constructor(chromium, profile) {
-    this.chromium = chromium;
+  constructor(engine, browser, profile) {
+    this.engine = engine;
+    this.browser = browser;
     this.profile = profile;
-    this.log = "";
-    this.nextId = 1;
-    this.waiting = new Map();
-    this.listeners = [];
-    let pending = "";
-    chromium.stdio[4].on("data", (data) => {
-      pending += data.toString("utf8");
-      let end;
-      while ((end = pending.indexOf("\0")) >= 0) {
-        const message = JSON.parse(pending.slice(0, end));
-        pending = pending.slice(end + 1);
-        this.receive(message);
-      }
-    });
-    chromium.on("exit", (code) => {
-      for (const { reject } of this.waiting.values())
-        reject(new Error(`Chromium ended (${code}): ${this.log.slice(-2000)}`));
-      this.waiting.clear();
-    });
   }
 
-  receive(message) {
-    if (message.id && this.waiting.has(message.id)) {
-      const { resolve, reject } = this.waiting.get(message.id);
-      this.waiting.delete(message.id);
-      if (message.error) reject(new Error(`${message.error.message} ${message.error.data || ""}`));
-      else resolve(message.result);
-    } else if (message.method) {
-      for (const listener of [...this.listeners]) listener(message); // sessionId says whose
-    }
-  }
-
-  send(method, params = {}, sessionId = undefined) {
-    const id = this.nextId++;
-    const message = { id, method, params };
-    if (sessionId) message.sessionId = sessionId;
-    this.chromium.stdio[3].write(JSON.stringify(message) + "\0");
-    return new Promise((resolve, reject) => this.waiting.set(id, { resolve, reject }));
-  }
-
-  // The next event named `method` that `accept` takes, within `timeout` milliseconds.
-  event(method, accept = () => true, timeout = 30000) {
-    return new Promise((resolve, reject) => {
-      const timer = setTimeout(() => {
-        this.listeners = this.listeners.filter((l) => l !== listener);
-        reject(new Error(`no ${method} within ${timeout} ms`));
-      }, timeout);
-      const listener = (message) => {
-        if (message.method !== method || !accept(message.params)) return;
-        clearTimeout(timer);
-        this.listeners = this.listeners.filter((l) => l !== listener);
-        resolve(message.params);
-      };
-      this.listeners.push(listener);
-    });
-  }
-
+  // A new page, which notes every address it asks for and every error it logs or throws.
   async newPage() {
-    const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
-    const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
-    return new Page(this, sessionId);
+    const page = await this.browser.newPage();
+    const wrapped = new Page(page);
+    page.on("request", (request) => wrapped.requested.push(request.url()));
+    page.on("console", (message) => { if (message.type() === "error") wrapped.problems.push(message.text()); });
+    page.on("pageerror", (error) => wrapped.problems.push(String(error)));
+    await page.evaluateOnNewDocument(catchDownloads);
+    return wrapped;
   }
 
   async close() {
-    try { await this.send("Browser.close"); } catch { /* already gone */ }
-    await new Promise((resolve) => this.chromium.exitCode !== null ? resolve() : this.chromium.on("exit", resolve));
+    try { await this.browser.close(); } catch { /* already gone */ }
     rmSync(this.profile, { recursive: true, force: true });
   }
 }
 
 export class Page {
-  constructor(browser, sessionId) {
-    this.browser = browser;
-    this.sessionId = sessionId;
-  }
-
-  send(method, params = {}) {
-    return this.browser.send(method, params, this.sessionId);
+  constructor(page) {
+    this.page = page;
+    this.requested = [];
+    this.problems = [];
   }
 
   // The value of `expression`, awaited when it is a promise.
-  async evaluate(expression) {
-    const { result, exceptionDetails } = await this.send("Runtime.evaluate", {
-      expression, awaitPromise: true, returnByValue: true, userGesture: true,
-    });
-    if (exceptionDetails) throw new Error(`${expression}: ${JSON.stringify(exceptionDetails)}`);
-    return result.value;
+  evaluate(expression) {
+    return this.page.evaluate(expression);
   }
 
   async waitFor(expression, timeout = 30000) {
-    const until = Date.now() + timeout;
-    while (Date.now() < until) {
-      try {
-        if (await this.evaluate(expression)) return;
-      } catch { /* the page is not there yet: a navigation is under way */ }
-      await new Promise((resolve) => setTimeout(resolve, 20));
-    }
-    throw new Error(`not so within ${timeout} ms: ${expression}`);
+    await this.page.waitForFunction(expression, { timeout, polling: 20 });
   }
 
   async open(url) {
-    await this.send("Page.enable");
-    await this.send("Page.navigate", { url });
+    await this.page.goto(url);
     await this.waitFor("document.documentElement.dataset.ready === 'true'");
   }
 
   // Sets the files of the file input that `selector` finds, as a user's choice does.
   async chooseFiles(selector, files) {
-    const { root } = await this.send("DOM.getDocument");
-    const { nodeId } = await this.send("DOM.querySelector", { nodeId: root.nodeId, selector });
-    await this.send("DOM.setFileInputFiles", { nodeId, files });
+    const input = await this.page.$(selector);
+    await input.uploadFile(...files);
   }
 
-  async screenshot() {
-    const { data } = await this.send("Page.captureScreenshot", { format: "png" });
-    return Buffer.from(data, "base64");
+  // The files handed to the downloads since the last call, by name, with their bytes; a file
+  // that cannot be read is given as the error's name.
+  async takeDownloads() {
+    const taken = await this.page.evaluate(async () => {
+      const caught = window.caughtDownloads.splice(0);
+      const files = [];
+      for (const { name, blob } of caught) {
+        try {
+          const bytes = new Uint8Array(await blob.arrayBuffer());
+          let text = "";
+          for (let at = 0; at < bytes.length; at += 0x8000)
+            text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+          files.push({ name, base64: btoa(text) });
+        } catch (failure) {
+          files.push({ name, failure: failure.name });
+        }
+      }
+      return files;
+    });
+    return taken.map(({ name, base64, failure }) =>
+      ({ name, bytes: base64 === undefined ? null : Buffer.from(base64, "base64"), failure }));
+  }
+
+  async screenshot(width, height, scale) {
+    await this.page.setViewport({ width, height, deviceScaleFactor: scale });
+    return Buffer.from(await this.page.screenshot({ type: "png" }));
+  }
+
+  darkColours() {
+    return this.page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
   }
 }

@@ -1,29 +1,27 @@
-// The web page in headless Chromium, opened from disk: banks chosen through input#bank, the
-// buttons pressed, the downloads caught and compared byte for byte with what
-// brindle-fixer-cli repair --report writes for the same banks.
-// Usage: node page_test.mjs BUILD_WEB_DIR BRINDLE_FIXER_CLI [SCREENSHOT_DIR]
+// The web page in headless Chromium and Firefox ESR, opened from disk: banks chosen through
+// input#bank or dropped, the buttons pressed, the files handed to the downloads caught and
+// compared byte for byte with what brindle-fixer-cli repair --report writes for the same banks.
+// Usage: node page_test.mjs BUILD_WEB_DIR BRINDLE_FIXER_CLI [SCREENSHOT_DIR] [ENGINE...]
 import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { after, before, test } from "node:test";
+import { after, before, describe, test } from "node:test";
 import { pathToFileURL } from "node:url";
 import { cleanBank, repairedByCli, unusualNamesBank, withErrorsAt } from "./banks.mjs";
-import { Browser } from "./browser.mjs";
+import { Browser, Engines } from "./browser.mjs";
 
-const [buildWeb, cli, screenshots] = process.argv.slice(2);
+const [buildWeb, cli, screenshots, ...chosenEngines] = process.argv.slice(2);
+const engines = chosenEngines.length > 0 ? chosenEngines : Object.keys(Engines);
 const pageUrl = pathToFileURL(resolve(buildWeb, "brindle-fixer.html")).href;
 const work = mkdtempSync(join(tmpdir(), "brindle-page-"));
 const banks = join(work, "banks");
-const downloads = join(work, "downloads");
-let browser;
 let expected;
 
 const Damaged = "My Bänk.v2.d10";
 const Large = "large.d10";
 before(async () => {
   mkdirSync(banks);
-  mkdirSync(downloads);
   const out = join(work, "cli");
   mkdirSync(out);
   writeFileSync(join(banks, Damaged), unusualNamesBank());
@@ -39,34 +37,16 @@ before(async () => {
   writeFileSync(join(banks, Large), large);
   expected = repairedByCli(cli, [Damaged, "clean.d10", "empty.d10", "Other.D10", Large]
     .map((name) => join(banks, name)), out).files;
-  browser = await Browser.start();
-  await browser.send("Browser.setDownloadBehavior",
-                     { behavior: "allowAndName", downloadPath: downloads, eventsEnabled: true });
 });
-after(async () => {
-  if (browser) await browser.close();
-  rmSync(work, { recursive: true, force: true });
-});
+after(() => rmSync(work, { recursive: true, force: true }));
 
-// Every address the page asks for, and every error it logs or throws, from its opening on.
+for (const engine of engines) describe(engine, () => {
+let browser;
+before(async () => { browser = await Browser.start(engine); });
+after(async () => { if (browser) await browser.close(); });
+
 async function openPage() {
   const page = await browser.newPage();
-  page.requested = [];
-  page.problems = [];
-  browser.listeners.push((message) => {
-    if (message.sessionId !== page.sessionId) return;
-    if (message.method === "Network.requestWillBeSent")
-      page.requested.push(message.params.request.url);
-    else if (message.method === "Log.entryAdded" && message.params.entry.level === "error")
-      page.problems.push(message.params.entry.text);
-    else if (message.method === "Runtime.exceptionThrown")
-      page.problems.push(JSON.stringify(message.params.exceptionDetails));
-    else if (message.method === "Runtime.consoleAPICalled" && message.params.type === "error")
-      page.problems.push(JSON.stringify(message.params.args));
-  });
-  await page.send("Network.enable");
-  await page.send("Log.enable");
-  await page.send("Runtime.enable");
   await page.open(pageUrl);
   return page;
 }
@@ -80,40 +60,20 @@ async function press(page, button) {
 }
 
 // The same for the presses and choices of `script`, run at once in the page; also counts the
-// downloads begun and the messages shown.
+// downloads and the messages.
 async function pressWith(page, script) {
-  const files = new Map();
-  const names = new Map();
-  const listener = (message) => {
-    if (message.method === "Browser.downloadWillBegin")
-      names.set(message.params.guid, message.params.suggestedFilename);
-  };
-  browser.listeners.push(listener);
-  const completed = [];
-  const progress = (message) => {
-    if (message.method === "Browser.downloadProgress" && message.params.state === "completed")
-      completed.push(message.params.guid);
-  };
-  browser.listeners.push(progress);
-  try {
-    await page.evaluate(script);
-    await page.waitFor("document.getElementById('message').open", 120000);
-    const message = await page.evaluate("document.getElementById('message-text').textContent");
-    await page.evaluate("document.getElementById('ok').click()");
-    await page.waitFor("!document.getElementById('message').open");
-    // An action ends after its message, as in the window; a second one would show its own.
-    await page.waitFor("!document.body.hasAttribute('aria-busy')");
-    await new Promise((resolve) => setTimeout(resolve, 200));
-    const messages = (await page.evaluate("document.getElementById('message').open")) ? 2 : 1;
-    // A download starts before its message shows; wait for it to end.
-    const until = Date.now() + 30000;
-    while (completed.length < names.size && Date.now() < until)
-      await new Promise((resolve) => setTimeout(resolve, 20));
-    for (const guid of completed) files.set(names.get(guid), readFileSync(join(downloads, guid)));
-    return { message, files, downloads: names.size, messages };
-  } finally {
-    browser.listeners = browser.listeners.filter((l) => l !== listener && l !== progress);
-  }
+  await page.evaluate(script);
+  await page.waitFor("document.getElementById('message').open", 120000);
+  const message = await page.evaluate("document.getElementById('message-text').textContent");
+  await page.evaluate("document.getElementById('ok').click()");
+  await page.waitFor("!document.getElementById('message').open");
+  // An action ends after its message, as in the window; a second one would show its own.
+  await page.waitFor("!document.body.hasAttribute('aria-busy')");
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  const messages = (await page.evaluate("document.getElementById('message').open")) ? 2 : 1;
+  const downloads = await page.takeDownloads();
+  const files = new Map(downloads.map(({ name, bytes }) => [name, bytes]));
+  return { message, files, downloads: downloads.length, messages };
 }
 
 const state = (page) => page.evaluate(`({
@@ -143,22 +103,18 @@ test("a damaged bank: the repaired copy and the list, as the command line writes
   assert.equal(saved.message, 'Error list was saved to file "err-My Bänk.v2.txt" .' + InDownloads);
   assert.deepEqual(saved.files.get("err-My Bänk.v2.txt"), expected.get(Damaged).list);
   assert.equal((await state(page)).focus, "save-list"); // back where it was
-  // Nothing fetched, nothing sent: the page itself, and the downloads it made of its own bytes.
-  assert.deepEqual(page.requested.filter((url) => !url.startsWith("blob:")), [pageUrl]);
+  // Nothing fetched, nothing sent, nothing logged as an error: the page itself, and the
+  // downloads it made of its own bytes.
+  assert.deepEqual(page.requested.filter((url) => !url.startsWith("blob:") && url !== pageUrl), []);
   assert.deepEqual(page.problems, []);
-  if (screenshots) {
+  if (screenshots && engine === "chromium") {
     mkdirSync(screenshots, { recursive: true });
-    await page.send("Emulation.setDeviceMetricsOverride",
-                    { width: 760, height: 640, deviceScaleFactor: 1, mobile: false });
     await page.evaluate("window.scrollTo(0, 0)");
-    writeFileSync(join(screenshots, "web-page.png"), await page.screenshot());
-    await page.send("Emulation.setDeviceMetricsOverride",
-                    { width: 760, height: 900, deviceScaleFactor: 2, mobile: false });
+    writeFileSync(join(screenshots, "web-page.png"), await page.screenshot(760, 700, 1));
     // 200 % zoom: the page laid out in half the CSS pixels, each drawn twice as large.
     await page.evaluate("document.body.style.zoom = '2'; window.scrollTo(0, 0)");
-    await page.send("Emulation.setEmulatedMedia",
-                    { features: [{ name: "prefers-color-scheme", value: "dark" }] });
-    writeFileSync(join(screenshots, "web-page-dark-200.png"), await page.screenshot());
+    await page.darkColours();
+    writeFileSync(join(screenshots, "web-page-dark-200.png"), await page.screenshot(760, 900, 2));
   }
 });
 
@@ -199,23 +155,31 @@ test("a clean bank, an empty file, and a list not checked yet", async () => {
 });
 
 // A bank changed or removed after it was chosen: never read as a shorter bank, never copied
-// in part. The page notes the file's size as it is chosen, as a file picker does.
-for (const [row, change] of [
-  ["removed", (path) => unlinkSync(path)],
-  ["cut short", (path) => writeFileSync(path, cleanBank(100))],
-  ["changed, of the same size", (path) => writeFileSync(path, withErrorsAt(cleanBank(), [301]))],
+// in part. The page notes the file's size as it is chosen, as a file picker does. Chromium
+// also refuses to read a file whose modification time changed since; Firefox reads such a file
+// as it now is, and then the whole repair is of that content.
+for (const [row, change, now] of [
+  ["removed", (path) => unlinkSync(path), null],
+  ["cut short", (path) => writeFileSync(path, cleanBank(100)), null],
+  ["changed, of the same size", (path) => writeFileSync(path, readFileSync(join(banks, "Other.D10"))),
+   "Other.D10"],
 ]) {
-  test(`a bank ${row} after it was chosen: a read failure, nothing claimed or saved`, async () => {
+  test(`a bank ${row} after it was chosen: a read failure, or all of it as it now is`, async () => {
     const page = await openPage();
     const path = join(banks, "changing.d10");
-    writeFileSync(path, withErrorsAt(cleanBank(), [300]));
+    writeFileSync(path, withErrorsAt(cleanBank(), [299, 5000]));
     await page.chooseFiles("#bank", [path]);
     await page.waitFor("!document.getElementById('repair').disabled");
     await new Promise((resolve) => setTimeout(resolve, 1100)); // a later modification time
     change(path);
-    const failed = await press(page, "repair");
-    assert.match(failed.message, /^Cannot read file "changing\.d10"\. .+/);
-    assert.equal(failed.downloads, 0);
+    const repaired = await press(page, "repair");
+    if (now && engine === "firefox") {
+      assert.match(repaired.message, /^File "changing\.d10" has 1 errors\./);
+      assert.deepEqual(repaired.files.get("corr-changing.d10"), expected.get(now).copy);
+      return;
+    }
+    assert.match(repaired.message, /^Cannot read file "changing\.d10"\. .+/);
+    assert.equal(repaired.downloads, 0);
     assert.equal((await state(page)).repairEnabled, true);
     assert.equal((await press(page, "save-list")).message,
                  'Nothing to save.\nFile "changing.d10" has not been checked yet.');
@@ -273,3 +237,4 @@ for (const [row, script] of [
     assert.deepEqual(saved.files.get("err-large.txt"), expected.get(Large).list);
   });
 }
+});
