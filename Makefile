@@ -6,7 +6,7 @@ WEB_DIR        ?= build-web
 JOBS           ?= 2
 PACKAGES       := qt6-base-dev libcli11-dev fonts-dejavu-core
 TEST_PACKAGES  := desktop-file-utils appstream shared-mime-info dpkg-dev lintian \
-                  xvfb xauth openbox chromium firefox-esr
+                  xvfb xauth openbox chromium firefox-esr webkit2gtk-driver
 BENCH_PACKAGES := libbenchmark-dev hyperfine jq time chromium
 # emscripten brings Debian's node too, which the page's tests run under.
 WEB_PACKAGES   := emscripten

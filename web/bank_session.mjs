@@ -63,11 +63,15 @@ export class BankSession {
       list = this.call("brindle_scan", "string", list);
       let copy = null;
       if (this.call("brindle_needs_copy", "number") === 1) {
+        const parts = [];
         for (let from = 0; from < this.size; from += this.sliceSize) {
           this.handOver(from, await this.read(from, from + this.sliceSize));
-          this.call("brindle_copy", null);
+          this.takeCopy(this.call("brindle_copy", "number"), parts);
         }
-        copy = { name: this.call("brindle_repaired_name", "string"), parts: this.copyParts() };
+        this.takeCopy(this.call("brindle_finish_copy", "number"), parts);
+        copy = { name: this.call("brindle_repaired_name", "string"),
+                 parts: parts.map((part) => part instanceof Uint8Array ? part
+                   : this.file.slice(part.from, part.from + part.size)) };
       }
       return { list, copy, message: this.shown(this.call("brindle_repair_message", "string")) };
     } catch (failure) {
@@ -77,16 +81,26 @@ export class BankSession {
     }
   }
 
-  copyParts() {
-    const count = this.call("brindle_finish_copy", "number");
+  // Adds the `count` pieces of the core's last copy call to `parts`: ranges of the bank, joined
+  // where they touch, and the bytes it made.
+  takeCopy(count, parts) {
     const at = this.call("brindle_pieces", "number") / 8;
     const pieces = this.core.HEAPF64.slice(at, at + 2 * count);
-    const parts = [];
+    const madeAt = this.call("brindle_made", "number");
+    const made = this.core.HEAPU8.slice(madeAt, madeAt + this.call("brindle_made_size", "number"));
+    let next = 0;
     for (let index = 0; index < pieces.length; index += 2) {
       const [from, size] = [pieces[index], pieces[index + 1]];
-      parts.push(from < 0 ? new Uint8Array(size) : this.file.slice(from, from + size));
+      const last = parts[parts.length - 1];
+      if (from < 0) {
+        parts.push(made.subarray(next, next + size));
+        next += size;
+      } else if (last && !(last instanceof Uint8Array) && last.from + last.size === from) {
+        last.size += size;
+      } else {
+        parts.push({ from, size });
+      }
     }
-    return parts;
   }
 
   // The export of the list shown: the message, and the file to save when there is one.

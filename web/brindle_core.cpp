@@ -1,7 +1,8 @@
 // The web page's binding to the core: one chosen bank's session, driven by the page's script
 // (web/bank_session.mjs) with bytes it reads from the chosen file. Every decision about banks,
 // lists and messages is the session's; this only moves bytes and texts across, and describes
-// the repaired copy as pieces that the page can build its download from without holding it.
+// the repaired copy as ranges of the chosen file and bytes it made, so that the page builds
+// its download mostly from references to the file rather than holding the copy.
 #include <bank/code_page.h>
 #include <bank/error_list.h>
 #include <bank/errors.h>
@@ -16,6 +17,11 @@
 
 namespace {
 
+// A range of the bank at least this long goes to the download as a reference to the chosen
+// file; a shorter one is copied with the bytes the core made, since a browser reads each
+// reference on its own, and thousands of small ones make a download crawl.
+constexpr double ShortestReference = 64 * 1024;
+
 struct PageSession
 {
     explicit PageSession(const char *name) : session(name) {}
@@ -23,10 +29,12 @@ struct PageSession
     bank::RepairSession session;      // named by the bank's file name, UTF-8
     std::vector<std::uint8_t> input;  // the bytes the page hands over
     double inputOffset = 0;           // where they lie in the bank
-    std::vector<double> pieces;       // the copy so far: (bank offset or -1 for fillers, size)
+    std::vector<double> pieces;       // the copy of the last call: (bank offset, size), or
+                                      // (-1, size) for the next bytes of `made`
+    std::vector<std::uint8_t> made;   // bytes of the copy that are not references
     std::string bytes;                // the saved list's bytes
     std::string text;                 // the last text handed back
-    bank::Pieces made;                // what the last copy call made, before it is described
+    bank::Pieces copied;              // what the last copy call gave, before it is described
 };
 
 const char *handBack(PageSession &page, std::string text)
@@ -35,28 +43,38 @@ const char *handBack(PageSession &page, std::string text)
     return page.text.c_str();
 }
 
-// Adds the pieces of the last copy call, as ranges of the bank where they are its own bytes,
-// joined where they touch, so the page refers to the chosen file rather than copying it.
+void addPiece(PageSession &page, double from, double size)
+{
+    auto &pieces = page.pieces;
+    const std::size_t count = pieces.size();
+    const bool joins = count >= 2 && (from < 0 ? pieces[count - 2] < 0
+                                               : pieces[count - 2] >= 0 &&
+                                                     pieces[count - 2] + pieces[count - 1] == from);
+    if (joins)
+        pieces[count - 1] += size;
+    else
+        pieces.insert(pieces.end(), {from, size});
+}
+
+// Describes the pieces of the last copy call: long ranges of the bank's own bytes by where
+// they lie in the bank, everything else as bytes made here.
 void describe(PageSession &page)
 {
+    page.pieces.clear();
+    page.made.clear();
     const auto *const begin = page.input.data();
     const auto *const end = begin + page.input.size();
-    for (const iovec &piece : page.made) {
+    for (const iovec &piece : page.copied) {
         const auto *const data = static_cast<const std::uint8_t *>(piece.iov_base);
         const double size = static_cast<double>(piece.iov_len);
-        const bool ofBank = data >= begin && data < end;
-        const double from = ofBank ? page.inputOffset + static_cast<double>(data - begin) : -1;
-        auto &pieces = page.pieces;
-        const std::size_t count = pieces.size();
-        if (count >= 2 && from >= 0 && pieces[count - 2] >= 0 &&
-            pieces[count - 2] + pieces[count - 1] == from)
-            pieces[count - 1] += size;
-        else if (count >= 2 && from < 0 && pieces[count - 2] < 0)
-            pieces[count - 1] += size;
-        else
-            pieces.insert(pieces.end(), {from, size});
+        if (data >= begin && data < end && size >= ShortestReference) {
+            addPiece(page, page.inputOffset + static_cast<double>(data - begin), size);
+        } else {
+            page.made.insert(page.made.end(), data, data + piece.iov_len);
+            addPiece(page, -1, size);
+        }
     }
-    page.made.clear();
+    page.copied.clear();
 }
 
 } // namespace
@@ -84,7 +102,6 @@ EMSCRIPTEN_KEEPALIVE const char *brindle_new_list(PageSession *page)
 // A repair starts: how many bytes from the bank's start the scan wants.
 EMSCRIPTEN_KEEPALIVE double brindle_start_scan(PageSession *page)
 {
-    page->pieces.clear();
     return static_cast<double>(page->session.startScan());
 }
 
@@ -114,25 +131,36 @@ EMSCRIPTEN_KEEPALIVE int brindle_needs_copy(PageSession *page)
 }
 
 // The copy of the input, the bank's next slice; brindle_finish_copy() after the last one.
-EMSCRIPTEN_KEEPALIVE void brindle_copy(PageSession *page)
+// Both return how many pieces describe what they made (see brindle_pieces()).
+EMSCRIPTEN_KEEPALIVE std::size_t brindle_copy(PageSession *page)
 {
-    page->session.copy(page->input, page->made);
-    describe(*page);
-}
-
-// The end of the copy. Returns how many pieces describe it (see brindle_pieces()).
-EMSCRIPTEN_KEEPALIVE std::size_t brindle_finish_copy(PageSession *page)
-{
-    page->session.finishCopy(page->made);
+    page->session.copy(page->input, page->copied);
     describe(*page);
     return page->pieces.size() / 2;
 }
 
-// The copy as pairs of numbers: a range of the bank (its offset and size), or fillers (-1 and
-// how many zero bytes).
+EMSCRIPTEN_KEEPALIVE std::size_t brindle_finish_copy(PageSession *page)
+{
+    page->session.finishCopy(page->copied);
+    describe(*page);
+    return page->pieces.size() / 2;
+}
+
+// The last call's copy as pairs of numbers: a range of the bank (its offset and size), or -1
+// and how many of the bytes in brindle_made() come next.
 EMSCRIPTEN_KEEPALIVE const double *brindle_pieces(PageSession *page)
 {
     return page->pieces.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t *brindle_made(PageSession *page)
+{
+    return page->made.data();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t brindle_made_size(PageSession *page)
+{
+    return page->made.size();
 }
 
 EMSCRIPTEN_KEEPALIVE const char *brindle_repaired_name(PageSession *page)

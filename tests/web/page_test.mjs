@@ -62,7 +62,7 @@ async function press(page, button) {
 // The same for the presses and choices of `script`, run at once in the page; also counts the
 // downloads and the messages.
 async function pressWith(page, script) {
-  await page.evaluate(script);
+  await page.evaluate(`(() => { ${script}; })()`);
   await page.waitFor("document.getElementById('message').open", 120000);
   const message = await page.evaluate("document.getElementById('message-text').textContent");
   await page.evaluate("document.getElementById('ok').click()");
