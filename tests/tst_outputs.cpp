@@ -53,6 +53,8 @@ private slots:
     void longNamesWorkEveryTime_data();
     void longNamesWorkEveryTime();
     void outputNameTooLong();
+    void failedNewFileIsRemoved_data();
+    void failedNewFileIsRemoved();
     void hiddenFileRemovedAfterFailure_data();
     void hiddenFileRemovedAfterFailure();
     void readErrorsAreFailures();
@@ -334,6 +336,42 @@ void TestOutputs::outputNameTooLong()
 // A hidden temporary file is removed after a failure, even where the removal itself first fails
 // (a full FUSE file system refuses it): the file is emptied and removed again. Where removal
 // keeps failing, what stays holds nothing.
+void TestOutputs::failedNewFileIsRemoved_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("failedRemovals");
+
+    for (const char *kind : {"corr", "err"})
+        for (int failedRemovals : {0, 1, 2})
+            QTest::addRow("%s-, %d failed removals", kind, failedRemovals)
+                << QString::fromLatin1(kind) << failedRemovals;
+}
+
+// A new file stands under its name before its last close; a close that fails then (as NFS
+// reports lost writes) takes the name away again, also where a full file system first refuses
+// the removal. Should every removal fail, only an empty file remains.
+void TestOutputs::failedNewFileIsRemoved()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, failedRemovals);
+    QTemporaryDir dir;
+    fixtures::writeFile(dir.filePath("b.d10"), Bank);
+
+    FaultyFiles faults;
+    // The output's close is the repair's second (after the bank's), the save's first.
+    faults.failAt(FaultyFiles::Close, kind == QLatin1String("corr") ? 1 : 0, EIO);
+    for (int call = 0; call < failedRemovals; ++call)
+        faults.failAt(FaultyFiles::Unlinkat, call, ENOSPC);
+    QVERIFY_THROWS_EXCEPTION(bank::FileError, writeOutput(kind, dir.path()));
+
+    if (failedRemovals < 2) {
+        QCOMPARE(entries(dir.path()), QStringList{"b.d10"});
+        return;
+    }
+    QCOMPARE(entries(dir.path()), QStringList({"b.d10", outputName(kind)}));
+    QCOMPARE(QFileInfo(dir.filePath(outputName(kind))).size(), 0);
+}
+
 void TestOutputs::hiddenFileRemovedAfterFailure_data()
 {
     QTest::addColumn<QString>("kind");

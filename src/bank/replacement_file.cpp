@@ -238,8 +238,10 @@ int ReplacementFile::commit() noexcept
         if (!m_replaces) {
             // A new name: the link makes the complete file appear at once.
             if (linkAs(m_name)) {
+                // A failed close may mean lost data (NFS reports write errors there): the
+                // name goes again, as a hidden name would.
                 if (const int error = m_file.close()) {
-                    operations.unlinkat(folder, m_name.c_str(), 0);
+                    removeName(m_name);
                     return error;
                 }
                 return 0;
@@ -264,16 +266,18 @@ int ReplacementFile::commit() noexcept
 
 void ReplacementFile::discard() noexcept
 {
-    if (!m_temporaryName.empty())
-        removeHiddenFile();
+    if (!m_temporaryName.empty()) {
+        removeName(m_temporaryName);
+        m_temporaryName.clear();
+    }
     m_file.close();
 }
 
-void ReplacementFile::removeHiddenFile() noexcept
+void ReplacementFile::removeName(const std::string &fileName) noexcept
 {
     FileOperations &operations = fileOperations();
     const int folder = m_folder.descriptor();
-    const char *const name = m_temporaryName.c_str();
+    const char *const name = fileName.c_str();
     if (operations.unlinkat(folder, name, 0) != 0 && errno != ENOENT) {
         // A full file system can refuse even a removal (FUSE file systems do): giving back the
         // file's space first lets the second try succeed.
@@ -285,7 +289,6 @@ void ReplacementFile::removeHiddenFile() noexcept
         }
         operations.unlinkat(folder, name, 0);
     }
-    m_temporaryName.clear();
 }
 
 } // namespace bank

@@ -49,7 +49,9 @@ public:
 
 private:
     void discard() noexcept;
-    void removeHiddenFile() noexcept;
+    // Removes `name`, which this file was written under, from the folder; where the removal
+    // is refused (a full file system), it empties the file first and tries again.
+    void removeName(const std::string &name) noexcept;
     // Tries `attempt` with new hidden names while the name it drew was taken.
     template <typename Attempt>
     int underHiddenName(Attempt attempt);
