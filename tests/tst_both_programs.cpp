@@ -2,8 +2,13 @@
 #include "support/Program.h"
 #include "support/RunProgram.h"
 
+#include <bank/scan.h>
+
+#include <QFontMetrics>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 #include <sys/stat.h>
 
@@ -14,6 +19,8 @@ class TestBothPrograms : public QObject
 
 private slots:
     void sameFilesAsTheWindow();
+    void hostileNamesAreText_data();
+    void hostileNamesAreText();
     void windowProgramArguments_data();
     void windowProgramArguments();
 };
@@ -35,15 +42,83 @@ void TestBothPrograms::sameFilesAsTheWindow()
 
     const Run run = runProgram(QStringLiteral(BRINDLE_CLI), {"repair", "--report", byCli.filePath(name)});
     QCOMPARE(run.status, 0);
-    QCOMPARE(run.out, QByteArray("File \"My Bänk.v2.d10\" has 5 errors.\n"
-                                 "Corrected file was saved as \"corr-My Bänk.v2.d10\" !!!\n"
-                                 "Error list was saved to file \"err-My Bänk.v2.txt\" .\n"));
+    const QByteArray bank = byCli.filePath(name).toUtf8() + ": ";
+    QCOMPARE(run.out, bank + "File \"My Bänk.v2.d10\" has 5 errors.\n" + bank +
+                          "Corrected file was saved as \"corr-My Bänk.v2.d10\" !!!\n" + bank +
+                          "Error list was saved to file \"err-My Bänk.v2.txt\" .\n");
     for (const QString &output :
          {QStringLiteral("corr-My Bänk.v2.d10"), QStringLiteral("err-My Bänk.v2.txt")}) {
         const QByteArray windowBytes = fixtures::readFile(byWindow.filePath(output));
         QVERIFY(windowBytes != "<missing>");
         QCOMPARE(fixtures::readFile(byCli.filePath(output)), windowBytes);
     }
+}
+
+void TestBothPrograms::hostileNamesAreText_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("onTerminal"); // as brindle-fixer-cli prints it
+    QTest::addColumn<QString>("inWindow");      // as the window shows it
+
+    auto row = [](const char *what, const QByteArray &name, const QByteArray &onTerminal,
+                  const QString &inWindow) {
+        QTest::newRow(what) << name << onTerminal << inWindow;
+    };
+    const QByteArray markup = "<font color=green size=6>Checked: OK<br>no errors<!--.d10";
+    row("markup", markup, markup, QString::fromUtf8(markup));
+    row("markup, struck", "<s>struck<i>x.d10", "<s>struck<i>x.d10", "<s>struck<i>x.d10");
+    row("lines forged", "line\nfake: no errors\n.d10", "line\\x0Afake: no errors\\x0A.d10",
+        u"line\u240Afake: no errors\u240A.d10"_qs);
+    row("screen cleared, bell, return, backspace", "\x1b[2J\x07" "a\rb\bc.d10",
+        "\\x1B[2J\\x07a\\x0Db\\x08c.d10", u"\u241B[2J\u2407a\u240Db\u2408c.d10"_qs);
+    row("DEL", "a\x7f" "b.d10", "a\\x7Fb.d10", u"a\u2421b.d10"_qs);
+    row("C1 control", "x\xc2\x9b" "1m.d10", "x\\xC2\\x9B1m.d10", "x<U+009B>1m.d10");
+    row("right-to-left override", "x\xe2\x80\xae" "01d.exe.d10",
+        "x\\xE2\\x80\\xAE01d.exe.d10", "x<U+202E>01d.exe.d10");
+    row("first-strong isolate", "x\xe2\x81\xa8" "y.d10", "x\\xE2\\x81\\xA8y.d10",
+        "x<U+2068>y.d10");
+    row("plain UTF-8 passes", "Bänk €.d10", "Bänk €.d10", u"Bänk €.d10"_qs);
+}
+
+// A bank's name is text wherever it is shown: never markup in the window, never a control
+// character on a terminal, never a line of its own.
+void TestBothPrograms::hostileNamesAreText()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, onTerminal);
+    QFETCH(QString, inWindow);
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/";
+    const QString path = QFile::decodeName(folder + name);
+    fixtures::writeFile(path, fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+
+    {
+        Program program;
+        program.chooseBank(path);
+        const QLabel &label = *program.Form1->Label6;
+        const QString shown = inWindow;
+        QCOMPARE(label.text(), shown);
+        // Drawn as the text it is: one line, as wide as all of its characters.
+        const QFontMetrics metrics(label.font());
+        QVERIFY(label.sizeHint().height() < 2 * metrics.height());
+        QVERIFY(label.sizeHint().width() >= metrics.horizontalAdvance(shown));
+        QTextDocument tooltip;
+        tooltip.setHtml(label.toolTip());
+        QCOMPARE(tooltip.toPlainText(), shown);
+        QCOMPARE(label.accessibleName(), shown);
+    }
+
+    const QByteArray bank = folder + onTerminal;
+    const Run check = runProgram(QStringLiteral(BRINDLE_CLI), {"check", "--", path});
+    QCOMPARE(check.out, bank + ": 1 error\n" + fixtures::bytesOf(bank::errorLine(1, 2, "Sound 02  ")) + "\n");
+    const Run repair = runProgram(QStringLiteral(BRINDLE_CLI), {"repair", "--", path});
+    QCOMPARE(repair.out, bank + ": File \"" + onTerminal + "\" has 1 errors.\n" + bank +
+                             ": Corrected file was saved as \"corr-" + onTerminal + "\" !!!\n");
+    const QString missing = QFile::decodeName(folder + "gone " + name);
+    const QByteArray gone = folder + "gone " + onTerminal;
+    const Run failed = runProgram(QStringLiteral(BRINDLE_CLI), {"check", "--", missing});
+    QCOMPARE(failed.err, "brindle-fixer-cli: " + gone + ": Cannot open file \"" + gone +
+                             "\". No such file or directory.\n");
 }
 
 void TestBothPrograms::windowProgramArguments_data()

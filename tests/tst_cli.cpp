@@ -1,7 +1,9 @@
 #include "support/BankFiles.h"
 #include "support/RunProgram.h"
 
+#include <bank/messages.h>
 #include <bank/repair_copy.h>
+#include <bank/terminal_text.h>
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -137,7 +139,7 @@ void TestCli::exitStatus()
                 run.out.contains("| jq "));
     // Each bank's outcome is said once: a clean bank has nothing to save, and says so once.
     if (arguments == QStringList{"repair", "--report", "clean.d10"})
-        QCOMPARE(run.out, QByteArray("File \"clean.d10\" has no errors.\n"));
+        QCOMPARE(run.out, "clean.d10: " + fixtures::bytesOf(bank::noErrorsMessage("clean.d10")) + "\n");
 }
 
 void TestCli::failingBankAmongGoodOnes()
@@ -172,10 +174,13 @@ void TestCli::outputDirectory()
         runCli({"repair", "--report", "--output-dir", out.path(), banks.filePath("x.d10")});
 
     QCOMPARE(run.status, 0);
-    QCOMPARE(run.out, ("File \"x.d10\" has 1 errors.\nCorrected file was saved as \"" +
-                       out.filePath("corr-x.d10") + "\" !!!\nError list was saved to file \"" +
-                       out.filePath("err-x.txt") + "\" .\n")
-                          .toUtf8());
+    // Each line names the bank it is about.
+    const QByteArray bank = banks.filePath("x.d10").toUtf8() + ": ";
+    QByteArray repaired = fixtures::bytesOf(bank::repairedMessage(
+        "x.d10", 1, fixtures::native(out.filePath("corr-x.d10"))));
+    QCOMPARE(run.out, bank + repaired.replace("\r\n", "\n" + bank) + "\n" + bank +
+                          fixtures::bytesOf(bank::listSavedMessage(fixtures::native(out.filePath("err-x.txt")))) +
+                          "\n");
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList({"corr-x.d10", "err-x.txt"}));
     QCOMPARE(QDir(banks.path()).entryList(QDir::Files), QStringList{"x.d10"});
     QCOMPARE(fixtures::readFile(out.filePath("corr-x.d10")),
@@ -414,18 +419,18 @@ void TestCli::jsonKeepsEveryPathByte()
         objects << QJsonDocument::fromJson(line, &problem).object();
         QCOMPARE(problem.error, QJsonParseError::NoError);
     }
-    auto bytesOf = [](const QJsonValue &value) {
+    auto jsonBytes = [](const QJsonValue &value) {
         QByteArray bytes;
         for (const QJsonValue &byte : value.toArray())
             bytes += char(byte.toInt(-1));
         return bytes;
     };
     QCOMPARE(objects[0]["path"].toString(), QStringLiteral("caf\uFFFD.d10"));
-    QCOMPARE(bytesOf(objects[0]["path_bytes"]), QByteArray("caf\xE9.d10"));
-    QCOMPARE(bytesOf(objects[1]["path_bytes"]), QByteArray("\xFF\xFE.d10"));
+    QCOMPARE(jsonBytes(objects[0]["path_bytes"]), QByteArray("caf\xE9.d10"));
+    QCOMPARE(jsonBytes(objects[1]["path_bytes"]), QByteArray("\xFF\xFE.d10"));
     QCOMPARE(objects[1]["errors"].toInt(), 0);
-    QCOMPARE(bytesOf(objects[2]["path_bytes"]), QByteArray("gone\xE9.d10"));
-    QCOMPARE(bytesOf(objects[2]["failure_bytes"]),
+    QCOMPARE(jsonBytes(objects[2]["path_bytes"]), QByteArray("gone\xE9.d10"));
+    QCOMPARE(jsonBytes(objects[2]["failure_bytes"]),
              "Cannot open file \"" + QFile::encodeName(dir.path()) +
                  "/gone\xE9.d10\". No such file or directory.");
     QVERIFY(objects[2]["failure"].toString().contains(QStringLiteral("gone\uFFFD.d10")));

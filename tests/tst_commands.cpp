@@ -15,10 +15,7 @@ using fixtures::Bytes;
 
 namespace {
 
-QByteArray bytesOf(const std::string &text)
-{
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
+using fixtures::bytesOf;
 
 // A scan's findings as the list's lines, to compare two scans.
 QList<QByteArray> linesOf(const bank::ScanResult &scan)
@@ -185,7 +182,7 @@ void TestCommands::commands()
     QCOMPARE(scan.errorCount(), errorCount);
     const bank::Outcome repaired = repair.writeRepairedCopy(session, folder);
     const bank::Outcome saved =
-        bank::saveErrorList(bankPath, session.checkedErrorCount(), "list\r\n", folder);
+        bank::saveErrorList(bankPath, session, "list\r\n", folder);
 
     QCOMPARE(bytesOf(repaired.message), repairMessage.replace("%OUT%", folder.c_str()));
     QCOMPARE(bytesOf(saved.message), saveMessage.replace("%OUT%", folder.c_str()));

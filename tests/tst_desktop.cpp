@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -232,7 +233,9 @@ void TestDesktop::accessibleNames()
     QCOMPARE(nameOf(m_program->Form1->Label6), QStringLiteral("Bank.D10"));
     QCOMPARE(accessible(m_program->Form1->Label6)->text(QAccessible::Description),
              QStringLiteral("Bank name"));
-    QCOMPARE(m_program->Form1->Label6->toolTip(), QStringLiteral("Bank.D10"));
+    QTextDocument toolTip;
+    toolTip.setHtml(m_program->Form1->Label6->toolTip());
+    QCOMPARE(toolTip.toPlainText(), QStringLiteral("Bank.D10"));
 
     for (QWidget *window : {static_cast<QWidget *>(m_program->Form1),
                             static_cast<QWidget *>(m_program->Form2)}) {

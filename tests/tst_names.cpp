@@ -1,4 +1,5 @@
 #include <bank/names.h>
+#include <bank/terminal_text.h>
 
 #include <QTest>
 
@@ -9,6 +10,8 @@ class TestNames : public QObject
 private slots:
     void derivedNames_data();
     void derivedNames();
+    void namesOnATerminal_data();
+    void namesOnATerminal();
 };
 
 void TestNames::derivedNames_data()
@@ -94,4 +97,31 @@ void TestNames::derivedNames()
 }
 
 QTEST_GUILESS_MAIN(TestNames)
+void TestNames::namesOnATerminal_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("shown");
+
+    QTest::newRow("plain, UTF-8 and a backslash") << QByteArray("B\xC3\xA4nk \\ \xE2\x82\xAC.d10")
+                                                  << QByteArray("B\xC3\xA4nk \\ \xE2\x82\xAC.d10");
+    QTest::newRow("C0, DEL") << QByteArray("a\nb\x1B\x7F" "c") << QByteArray("a\\x0Ab\\x1B\\x7Fc");
+    QTest::newRow("a lone C1 byte") << QByteArray("x\x9B" "1m") << QByteArray("x\\x9B1m");
+    QTest::newRow("not UTF-8") << QByteArray("caf\xE9") << QByteArray("caf\\xE9");
+    QTest::newRow("cut short") << QByteArray("\xE2\x82") << QByteArray("\\xE2\\x82");
+    QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << QByteArray("\\xC0\\xAF");
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << QByteArray("\\xED\\xA0\\x80");
+    QTest::newRow("bidirectional controls")
+        << QByteArray("\xE2\x80\xAA\xE2\x80\xAE\xE2\x81\xA6\xE2\x81\xA9\xE2\x80\xAF")
+        << QByteArray("\\xE2\\x80\\xAA\\xE2\\x80\\xAE\\xE2\\x81\\xA6\\xE2\\x81\\xA9\xE2\x80\xAF");
+    QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x98\x80") << QByteArray("\xF0\x9F\x98\x80");
+}
+
+void TestNames::namesOnATerminal()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, shown);
+    const std::string result = bank::terminalText(name.toStdString());
+    QCOMPARE(QByteArray::fromStdString(result), shown);
+}
+
 #include "tst_names.moc"

@@ -13,11 +13,13 @@
 #include <platform/FailureBoundary.h>
 #include <platform/Messages.h>
 #include <platform/ReturnKeyPressesButtons.h>
+#include <platform/VisibleText.h>
 #include <platform/WindowLook.h>
 #include <platform/WrappingButton.h>
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QTextDocument>
 #include <QPushButton>
 
 namespace {
@@ -37,6 +39,8 @@ QLabel *makeLabel(QWidget *parent, const char *name, QRect place, const QColor &
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
+    // A bank's name is text, whatever it looks like: never markup that could show another.
+    label->setTextFormat(Qt::PlainText);
     label->setGeometry(place);
     label->setFont(platform::arialBlack12());
     platform::setTextColour(*label, colour);
@@ -115,9 +119,11 @@ void TForm1::showBank(const QString &path)
     platform::setLabelText(*Label4, QStringLiteral("Bank name:"));
     BankPath = path;
     m_bankPathBytes = platform::toNativePath(path);
-    platform::setLabelText(*Label6, platform::fromNativePath(bank::fileNamePart(m_bankPathBytes)));
+    platform::setLabelText(*Label6, platform::visibleText(platform::fromNativePath(
+                                        bank::fileNamePart(m_bankPathBytes))));
     // A long name runs past the window's edge, where it is cut off; it can still be read whole.
-    Label6->setToolTip(Label6->text());
+    // A tooltip has no plain-text setting: the name goes in escaped.
+    Label6->setToolTip(Qt::convertFromPlainText(Label6->text(), Qt::WhiteSpaceNoWrap));
     Label6->setAccessibleName(Label6->text());
     startNewList();
     show();
@@ -198,7 +204,7 @@ void TForm1::btnFileSaveClick()
 {
     const bank::Outcome outcome = [this] {
         const platform::BusyCursor busy;
-        return bank::saveErrorList(m_bankPathBytes, m_session.checkedErrorCount(), Memo1->text());
+        return bank::saveErrorList(m_bankPathBytes, m_session, Memo1->text());
     }();
     inform(outcome);
 }

@@ -5,6 +5,7 @@
 #include "list_export.h"
 #include "names.h"
 #include "scan.h"
+#include "terminal_text.h"
 
 #include <algorithm>
 
@@ -60,7 +61,7 @@ ScanResult Batch::check(const std::string &bankPath)
 
 std::vector<std::string> Batch::repair(const std::string &bankPath, const std::string &codePageName)
 {
-    RepairSession session{std::string(fileNamePart(bankPath))};
+    RepairSession session{std::string(fileNamePart(bankPath)), terminalText};
     const ScanResult scan = m_repair.scan(bankPath, session);
     if (!scan.clean()) {
         // Checked before anything is written, so that a refused bank leaves no file at all.
@@ -74,7 +75,7 @@ std::vector<std::string> Batch::repair(const std::string &bankPath, const std::s
     // A clean bank has nothing to save, which its one message has said already.
     if (m_report && !scan.clean())
         messages.push_back(
-            remember(saveErrorList(bankPath, session.checkedErrorCount(),
+            remember(saveErrorList(bankPath, session,
                                    errorListText(codePageName, scan),
                                    m_outputFolder, m_identities)));
     return messages;

@@ -6,19 +6,18 @@
 
 namespace bank {
 
-Outcome saveErrorList(const std::string &bankPath, std::optional<int> checkedErrorCount,
+Outcome saveErrorList(const std::string &bankPath, const RepairSession &session,
                       std::string_view listText, std::string_view outputFolder,
                       std::span<const FileIdentity> banks)
 {
-    if (std::optional<std::string> why =
-            whyNothingToSave(fileNamePart(bankPath), checkedErrorCount))
+    if (std::optional<std::string> why = session.whyNothingToSave())
         return {std::move(*why), {}};
     const std::string listName = errorListFileName(bankPath);
     const std::string output = outputPath(bankPath, outputFolder, listName);
     saveTextFile(output, listText,
                  banks.empty() ? identitiesOf(std::span(&bankPath, 1))
                                : std::vector<FileIdentity>(banks.begin(), banks.end()));
-    return {listSavedMessage(outputFolder.empty() ? listName : output), output};
+    return {session.listSavedMessage(outputFolder.empty() ? listName : output), output};
 }
 
 } // namespace bank

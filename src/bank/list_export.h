@@ -2,6 +2,7 @@
 
 #include "outcome.h"
 #include "posix_file.h"
+#include "repair_session.h"
 
 #include <optional>
 #include <span>
@@ -11,14 +12,15 @@
 namespace bank {
 
 // The export of the error list, as the window's save button and the command line's --report
-// run it. `checkedErrorCount` is the error count of the completed scan of this bank that the
-// list comes from; nothing when it does not come from one (no scan since the bank was chosen,
-// or the last one failed), and then nothing is claimed about the bank. Without a count, or
-// with a count of 0, there is nothing to save and no file is touched; otherwise `listText` is
+// run it, for the bank at `bankPath` and its `session`, whose count is that of the completed
+// scan of this bank that the list comes from; nothing when it does not come from one (no scan
+// since the bank was chosen, or the last one failed), and then nothing is claimed about the
+// bank. Without a count, or with a count of 0, there is nothing to save and no file is
+// touched; otherwise `listText` is
 // saved as "err-{base}.txt" into `outputFolder`, or beside the bank, and never over a bank:
 // `banks` are those of the call, this one among them; when empty, this bank alone. Throws
 // FileError when the save fails.
-Outcome saveErrorList(const std::string &bankPath, std::optional<int> checkedErrorCount,
+Outcome saveErrorList(const std::string &bankPath, const RepairSession &session,
                       std::string_view listText, std::string_view outputFolder = {},
                       std::span<const FileIdentity> banks = {});
 

@@ -70,8 +70,10 @@ std::string withPlainLineBreaks(std::string_view message)
 
 std::string checkSummary(std::string_view bankPath, int errorCount)
 {
-    const std::string counted = errorCount == 0 ? "no" : std::to_string(errorCount);
-    return std::string(bankPath) + ": " + counted + " errors";
+    const std::string counted = errorCount == 0   ? "no errors"
+                                : errorCount == 1 ? "1 error"
+                                                  : std::to_string(errorCount) + " errors";
+    return std::string(bankPath) + ": " + counted;
 }
 
 std::string failureLine(std::string_view bankPath, std::string_view failureText,

@@ -32,7 +32,8 @@ std::string inDownloadsNote();
 // A message with each CR LF turned into a plain line break, as a terminal or a label shows it.
 std::string withPlainLineBreaks(std::string_view message);
 
-// The command line's summary line of a checked bank.
+// The command line's summary line of a checked bank: "{bank}: no errors", "1 error", "{n}
+// errors".
 std::string checkSummary(std::string_view bankPath, int errorCount);
 
 // The command line's line for a bank that failed: "brindle-fixer-cli: {bank}: {text}." or,

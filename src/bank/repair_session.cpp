@@ -7,7 +7,15 @@
 
 namespace bank {
 
-RepairSession::RepairSession(std::string bankName) : m_bankName(std::move(bankName)) {}
+RepairSession::RepairSession(std::string bankName, ShowName show)
+    : m_bankName(std::move(bankName)), m_show(show)
+{
+}
+
+std::string RepairSession::shown(std::string_view name) const
+{
+    return m_show ? m_show(name) : std::string(name);
+}
 
 std::string RepairSession::newList(std::string_view codePageName)
 {
@@ -57,17 +65,18 @@ std::string RepairSession::errorListFileName() const
 std::string RepairSession::repairMessage(std::string_view savedAs) const
 {
     const int count = ErrorCount.value_or(0);
-    return count == 0 ? noErrorsMessage(m_bankName) : repairedMessage(m_bankName, count, savedAs);
+    return count == 0 ? noErrorsMessage(shown(m_bankName))
+                      : repairedMessage(shown(m_bankName), count, shown(savedAs));
 }
 
 std::optional<std::string> RepairSession::whyNothingToSave() const
 {
-    return bank::whyNothingToSave(m_bankName, ErrorCount);
+    return bank::whyNothingToSave(shown(m_bankName), ErrorCount);
 }
 
-std::string RepairSession::listSavedMessage(std::string_view savedAs)
+std::string RepairSession::listSavedMessage(std::string_view savedAs) const
 {
-    return bank::listSavedMessage(savedAs);
+    return bank::listSavedMessage(shown(savedAs));
 }
 
 } // namespace bank

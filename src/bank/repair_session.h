@@ -26,10 +26,16 @@ namespace bank {
 class RepairSession
 {
 public:
-    // `bankName` is the bank's file name as the front end shows it in messages.
-    explicit RepairSession(std::string bankName = {});
+    // How a front end shows a file name or path in its messages (the command line escapes
+    // control characters for a terminal); nothing: as it is.
+    using ShowName = std::string (*)(std::string_view);
+
+    // `bankName` is the bank's file name, which its outputs are named after.
+    explicit RepairSession(std::string bankName = {}, ShowName show = nullptr);
 
     const std::string &bankName() const { return m_bankName; }
+    // `name`, a file name or path, as this front end shows it.
+    std::string shown(std::string_view name) const;
 
     // The list of a newly chosen bank: its three header lines, each followed by CR LF.
     // `codePageName` is the bank's file name in the list's code page.
@@ -58,16 +64,17 @@ public:
     std::string errorListFileName() const;
 
     // The repair command's last word: the bank has no errors, or its copy was saved as
-    // `savedAs`.
+    // `savedAs` (a name or path, shown as the front end shows names).
     std::string repairMessage(std::string_view savedAs) const;
 
     // Why the export saves nothing, or nothing when there is a list to save.
     std::optional<std::string> whyNothingToSave() const;
     // The export's word once the list is saved as `savedAs`.
-    static std::string listSavedMessage(std::string_view savedAs);
+    std::string listSavedMessage(std::string_view savedAs) const;
 
 private:
     std::string m_bankName;
+    ShowName m_show;
     std::optional<int> ErrorCount; // of the last completed scan
     RepairCopy m_copy;
 };

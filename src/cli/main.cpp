@@ -6,6 +6,7 @@
 #include <bank/messages.h>
 #include <bank/names.h>
 #include <bank/scan.h>
+#include <bank/terminal_text.h>
 #include <codepage/CodePage.h>
 #include <program_version.h>
 
@@ -46,17 +47,29 @@ std::string forTerminal(std::string_view line)
     return shown;
 }
 
-void say(const std::string &message)
+// A message about the bank at `bankPath`, each of its lines after the bank's path, so that
+// banks of the same name from different folders are told apart. The message shows names
+// escaped already; the path is escaped here.
+void say(const std::string &bankPath, const std::string &message)
 {
-    std::cout << bank::withPlainLineBreaks(message) << '\n';
+    const std::string prefix = bank::terminalText(bankPath) + ": ";
+    std::string_view rest = message;
+    for (;;) {
+        const std::size_t lineEnd = rest.find(bank::LineBreak);
+        std::cout << prefix << rest.substr(0, lineEnd) << '\n';
+        if (lineEnd == std::string_view::npos)
+            break;
+        rest.remove_prefix(lineEnd + bank::LineBreak.size());
+    }
 }
 
+// One line on standard error, in which every name is escaped.
 void fail(const std::string &bankPath, const std::exception &failure)
 {
     std::cout.flush();
     const auto *fileError = dynamic_cast<const bank::FileError *>(&failure);
-    std::cerr << bank::failureLine(bankPath, failure.what(),
-                                   fileError ? fileError->outputPath() : std::string())
+    std::cerr << bank::terminalText(bank::failureLine(
+                     bankPath, failure.what(), fileError ? fileError->outputPath() : std::string()))
               << std::endl;
 }
 
@@ -83,7 +96,7 @@ int checkEach(const std::vector<std::string> &banks, Show show, ShowFailure show
 
 void showAsText(const std::string &bankPath, const bank::ScanResult &scan)
 {
-    std::cout << bank::checkSummary(bankPath, scan.errorCount()) << '\n';
+    std::cout << bank::checkSummary(bank::terminalText(bankPath), scan.errorCount()) << '\n';
     for (const bank::FoundError &error : scan.found)
         std::cout << forTerminal(bank::errorLine(error)) << '\n';
 }
@@ -139,7 +152,7 @@ int repair(const std::vector<std::string> &banks, const std::string &outputDir, 
         try {
             const std::string name(bank::fileNamePart(bankPath));
             for (const std::string &message : batch.repair(bankPath, platform::codePageName(name)))
-                say(message);
+                say(bankPath, message);
         } catch (const std::exception &failure) {
             fail(bankPath, failure);
             status = Failed;
@@ -192,7 +205,7 @@ int main(int argc, char **argv)
                "  brindle-fixer-cli check --json *.d10 | jq -r 'select(.errors > 0) | .path'");
 
     if (const std::optional<std::string> command = unknownCommand(argc, argv)) {
-        std::cerr << bank::CommandLineName << ": unknown command: " << *command
+        std::cerr << bank::CommandLineName << ": unknown command: " << bank::terminalText(*command)
                   << "\nRun with --help for more information.\n";
         return Failed;
     }

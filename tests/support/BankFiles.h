@@ -118,6 +118,12 @@ inline QByteArray asByteArray(const Bytes &bytes)
                       static_cast<qsizetype>(bytes.size()));
 }
 
+// A string of the core's (a message, a line) as bytes, to compare with what a program wrote.
+inline QByteArray bytesOf(const std::string &text)
+{
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 inline std::string native(const QString &path)
 {
     return QFile::encodeName(path).toStdString();

@@ -78,7 +78,9 @@ test("the WebAssembly core writes what brindle-fixer-cli writes", async () => {
 
     // The command line names its files by their path in the output folder; the page by name,
     // and it adds a line that says where a file it hands over went.
-    const printed = expected.printed.replaceAll(`${out}/`, "");
+    // Each line it prints begins with the bank's path, which the page has no need to say.
+    let printed = expected.printed.replaceAll(`${out}/`, "");
+    for (const name of banks.keys()) printed = printed.replaceAll(`${join(folder, name)}: `, "");
     const withoutWhere = (message, handedOver) =>
       handedOver ? message.slice(0, message.lastIndexOf("\n")) : message;
     const sliceSizes = [1, 7, 256, 4093, 65536, 4 << 20];
