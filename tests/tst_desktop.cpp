@@ -258,18 +258,22 @@ void TestDesktop::returnPressesTheFocusedButton_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("key");
+    QTest::addColumn<int>("repeats"); // while the key is held down
 
     for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
         const char *keyName = key == Qt::Key_Return ? "Return" : "Enter";
         for (const char *button : {"BitBtn1", "Button1", "btnSave", "btnFileSave"})
-            QTest::addRow("%s on %s", keyName, button) << button << key;
+            QTest::addRow("%s on %s", keyName, button) << button << key << 0;
     }
+    QTest::newRow("Return held on btnFileSave") << "btnFileSave" << int(Qt::Key_Return) << 8;
+    QTest::newRow("Enter held on btnSave") << "btnSave" << int(Qt::Key_Enter) << 8;
 }
 
 void TestDesktop::returnPressesTheFocusedButton()
 {
     QFETCH(QString, button);
     QFETCH(int, key);
+    QFETCH(int, repeats);
     m_program->windows().start();
     if (button != QLatin1String("BitBtn1"))
         m_program->chooseBank(bankPath());
@@ -280,9 +284,19 @@ void TestDesktop::returnPressesTheFocusedButton()
     QSignalSpy clicks(pressed, &QPushButton::clicked);
     pressed->setFocus();
 
-    QTest::keyClick(pressed, Qt::Key(key));
+    QTest::keyPress(pressed, Qt::Key(key));
+    for (int repeat = 0; repeat < repeats; ++repeat) {
+        QKeyEvent again(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(pressed, &again);
+        QKeyEvent letGo(QEvent::KeyRelease, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(pressed, &letGo);
+    }
+    QCOMPARE(clicks.size(), 0); // pushed down, not yet pressed
+    QVERIFY(pressed->isDown());
+    QTest::keyRelease(pressed, Qt::Key(key));
 
     QCOMPARE(clicks.size(), 1);
+    QVERIFY(!pressed->isDown());
     // No button became a default button for it.
     for (QPushButton *any : pressed->window()->findChildren<QPushButton *>())
         QVERIFY(!any->isDefault() && !any->autoDefault());
