@@ -5,6 +5,8 @@
 #include <bank/bank_repair.h>
 #include <bank/repair_copy.h>
 #include <bank/names.h>
+#include <bank/messages.h>
+#include <bank/readers.h>
 #include <bank/text_file.h>
 
 #include <QTemporaryDir>
@@ -50,6 +52,8 @@ private slots:
     void replacedFileKeepsItsPermissions_data();
     void replacedFileKeepsItsPermissions();
     void replacedFileKeepsItsOwner();
+    void copyGoesOnlyToWhoMayReadTheBank_data();
+    void copyGoesOnlyToWhoMayReadTheBank();
     void longNamesWorkEveryTime_data();
     void longNamesWorkEveryTime();
     void outputNameTooLong();
@@ -69,7 +73,8 @@ private:
             fixtures::repairBank(folder + "/b.d10");
         else
             bank::saveTextFile(fixtures::native(folder + "/err-b.txt"),
-                               std::string_view(ListText.data(), ListText.size()), {});
+                               std::string_view(ListText.data(), ListText.size()), {},
+                               bank::readAccessOf(fixtures::native(folder + "/b.d10")));
     }
     static QString outputName(const QString &kind)
     {
@@ -254,6 +259,108 @@ void TestOutputs::replacedFileKeepsItsOwner()
     }
 }
 
+void TestOutputs::copyGoesOnlyToWhoMayReadTheBank_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("earlier");     // an earlier output of nobody's; else a new name in nobody's folder
+    QTest::addColumn<uint>("bankOwner");
+    QTest::addColumn<uint>("bankGroup");
+    QTest::addColumn<int>("bankMode");
+    QTest::addColumn<bool>("throughLink"); // the bank is named through a link to it
+    QTest::addColumn<bool>("refuseOwner"); // giving files away fails as for an ordinary user
+    QTest::addColumn<uint>("owner");       // of the output afterwards
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("keptPrivate");
+
+    const uint root = 0;
+    const uint nobody = 65534;
+    for (const char *kind : {"corr", "err"}) {
+        auto row = [kind](const char *what) { return &QTest::addRow("%s-, %s", kind, what); };
+        *row("replaced, bank readable by all") << kind << true << root << root << 0644 << false
+                                              << false << nobody << 0640 << false;
+        *row("replaced, bank root's alone") << kind << true << root << root << 0600 << false
+                                           << false << root << 0600 << true;
+        *row("replaced, root's bank through a link") << kind << true << root << root << 0600
+                                                    << true << false << root << 0600 << true;
+        *row("replaced, bank the user's own") << kind << true << nobody << root << 0600 << false
+                                             << false << nobody << 0640 << false;
+        *row("replaced, bank readable by the user's group")
+            << kind << true << root << nobody << 0640 << false << false << nobody << 0640 << false;
+        *row("replaced, owner not given away (EPERM)")
+            << kind << true << root << root << 0644 << false << true << root << 0640 << false;
+        *row("new name in the user's folder, bank root's alone")
+            << kind << false << root << root << 0600 << false << false << root << 0600 << true;
+        *row("new name in the user's folder, bank readable by all")
+            << kind << false << root << root << 0644 << false << false << root << 0644 << false;
+    }
+}
+
+// When the process may read what the user who would get an output may not (run as root,
+// say), the output stays the process's own and private: a user's link to a secret and an
+// earlier file of theirs never hand them the secret.
+void TestOutputs::copyGoesOnlyToWhoMayReadTheBank()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root may read what another user may not");
+    QFETCH(QString, kind);
+    QFETCH(bool, earlier);
+    QFETCH(uint, bankOwner);
+    QFETCH(uint, bankGroup);
+    QFETCH(int, bankMode);
+    QFETCH(bool, throughLink);
+    QFETCH(bool, refuseOwner);
+    QFETCH(uint, owner);
+    QFETCH(int, mode);
+    QFETCH(bool, keptPrivate);
+    const uid_t nobody = 65534;
+    const mode_t umaskBefore = ::umask(022);
+    QTemporaryDir banks;
+    QTemporaryDir outputs;
+    const std::string secret = fixtures::native(banks.filePath("secret.d10"));
+    fixtures::writeFile(banks.filePath("secret.d10"), Bank);
+    QVERIFY(::chown(secret.c_str(), bankOwner, bankGroup) == 0);
+    QVERIFY(::chmod(secret.c_str(), static_cast<mode_t>(bankMode)) == 0);
+    const QString bankPath = outputs.filePath("b.d10");
+    if (throughLink)
+        QVERIFY(::symlink(secret.c_str(), fixtures::native(bankPath).c_str()) == 0);
+    else
+        QVERIFY(::rename(secret.c_str(), fixtures::native(bankPath).c_str()) == 0);
+    const QString output = outputs.filePath(outputName(kind));
+    if (earlier) {
+        fixtures::writeFile(output, Bytes{1});
+        QVERIFY(::chown(fixtures::native(output).c_str(), nobody, nobody) == 0);
+        QVERIFY(::chmod(fixtures::native(output).c_str(), 0640) == 0);
+    } else {
+        QVERIFY(::chown(fixtures::native(outputs.path()).c_str(), nobody, nobody) == 0);
+    }
+
+    bool privateSaid = false;
+    {
+        FaultyFiles faults;
+        if (refuseOwner) {
+            faults.failAt(FaultyFiles::Fchown, 0, EPERM);
+            faults.failAt(FaultyFiles::Fchown, 1, EPERM);
+        }
+        if (kind == QLatin1String("corr")) {
+            const bank::Outcome outcome = fixtures::repairBank(bankPath);
+            privateSaid = QByteArray::fromStdString(outcome.message)
+                              .endsWith(QByteArray::fromStdString(bank::keptPrivateNote()));
+        } else {
+            privateSaid = bank::saveTextFile(fixtures::native(output), "list", {},
+                                             bank::readAccessOf(fixtures::native(bankPath)));
+        }
+    }
+    ::umask(umaskBefore);
+
+    struct stat status
+    {
+    };
+    QVERIFY(::lstat(fixtures::native(output).c_str(), &status) == 0);
+    QCOMPARE(uint(status.st_uid), owner);
+    QCOMPARE(int(status.st_mode & 07777), mode);
+    QCOMPARE(privateSaid, keptPrivate);
+}
+
 // The hidden name is cut to fit the file system's limit on names, and every name is taken
 // relative to the folder: a bank the system could open never fails for its outputs' names,
 // however often it is repaired, and however long the path that leads to it.
@@ -298,7 +405,8 @@ void TestOutputs::longNamesWorkEveryTime()
     faults.refuseUnnamedFiles = !unnamed;
     for (int time = 0; time < 2; ++time) {
         fixtures::repairBank(bankPath);
-        bank::saveTextFile(err, std::string_view(ListText.data(), ListText.size()), {});
+        bank::saveTextFile(err, std::string_view(ListText.data(), ListText.size()), {},
+                           bank::readAccessOf(fixtures::native(bankPath)));
     }
     QCOMPARE(fixtures::readFile(QFile::decodeName(corr.c_str())),
              fixtures::asByteArray(bank::repairBytes(Bank)));
@@ -325,7 +433,7 @@ void TestOutputs::outputNameTooLong()
         QCOMPARE(QString::fromUtf8(failure.what()), tooLong.arg(corr));
     }
     try {
-        bank::saveTextFile(fixtures::native(err), "list", {});
+        bank::saveTextFile(fixtures::native(err), "list", {}, std::nullopt);
         QFAIL("an output name longer than the file system allows was written");
     } catch (const bank::FileError &failure) {
         QCOMPARE(QString::fromUtf8(failure.what()), tooLong.arg(err));

@@ -46,7 +46,8 @@ void TestTextFile::writesExactlyTheText()
     if (before != "<missing>")
         fixtures::writeFile(path, fixtures::Bytes(before.begin(), before.end()));
 
-    bank::saveTextFile(fixtures::native(path), std::string_view(text.data(), text.size()), {});
+    bank::saveTextFile(fixtures::native(path), std::string_view(text.data(), text.size()), {},
+                       std::nullopt);
     QCOMPARE(fixtures::readFile(path), text);
 }
 
@@ -92,7 +93,7 @@ void TestTextFile::failures()
 
     try {
         const std::string banks[] = {fixtures::native(bank)};
-        bank::saveTextFile(fixtures::native(path), "text", bank::identitiesOf(banks));
+        bank::saveTextFile(fixtures::native(path), "text", bank::identitiesOf(banks), std::nullopt);
         QFAIL("the save did not fail");
     } catch (const bank::FileError &failure) {
         QCOMPARE(QString::fromUtf8(failure.what()), expected.arg(path));

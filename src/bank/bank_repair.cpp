@@ -1,6 +1,7 @@
 #include "bank_repair.h"
 
 #include "errors.h"
+#include "messages.h"
 #include "names.h"
 #include "replacement_file.h"
 
@@ -43,13 +44,14 @@ Outcome BankRepair::writeRepairedCopy(RepairSession &session, std::string_view o
         return {session.repairMessage({}), {}};
     }
     const std::string output = outputPath(m_bankPath, outputFolder, session.repairedFileName());
-    copyTo(session, output, otherBanks);
+    const bool keptPrivate = copyTo(session, output, otherBanks);
     // Beside the bank the message names the copy as the window always has; elsewhere, its path.
-    return {session.repairMessage(outputFolder.empty() ? session.repairedFileName() : output),
+    return {session.repairMessage(outputFolder.empty() ? session.repairedFileName() : output) +
+                (keptPrivate ? keptPrivateNote() : std::string()),
             output};
 }
 
-void BankRepair::copyTo(RepairSession &session, const std::string &outputPath,
+bool BankRepair::copyTo(RepairSession &session, const std::string &outputPath,
                         std::span<const FileIdentity> otherBanks)
 {
     auto onBank = [](int error) {
@@ -65,7 +67,8 @@ void BankRepair::copyTo(RepairSession &session, const std::string &outputPath,
     m_protected.emplace_back();
     onBank(m_bank.identity(m_protected.back()));
     ReplacementFile RepairedFile;
-    if (const int error = ReplacementFile::create(outputPath, m_protected, RepairedFile)) {
+    if (const int error = ReplacementFile::create(outputPath, m_protected,
+                                                  readAccessOf(m_bankPath), RepairedFile)) {
         // The input/output error's own text ("Invalid filename") would not say which name.
         if (error == ENAMETOOLONG)
             throw cannotCreate(outputPath, error);
@@ -85,6 +88,7 @@ void BankRepair::copyTo(RepairSession &session, const std::string &outputPath,
     }
     onBank(m_bank.close());
     onOutput(RepairedFile.commit());
+    return RepairedFile.keptPrivate();
 }
 
 } // namespace bank

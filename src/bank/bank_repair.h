@@ -40,7 +40,8 @@ public:
                               std::span<const FileIdentity> otherBanks = {});
 
 private:
-    void copyTo(RepairSession &session, const std::string &outputPath,
+    // Returns whether the copy was kept private.
+    bool copyTo(RepairSession &session, const std::string &outputPath,
                 std::span<const FileIdentity> otherBanks);
 
     std::string m_bankPath;

@@ -14,10 +14,14 @@ Outcome saveErrorList(const std::string &bankPath, const RepairSession &session,
         return {std::move(*why), {}};
     const std::string listName = errorListFileName(bankPath);
     const std::string output = outputPath(bankPath, outputFolder, listName);
-    saveTextFile(output, listText,
-                 banks.empty() ? identitiesOf(std::span(&bankPath, 1))
-                               : std::vector<FileIdentity>(banks.begin(), banks.end()));
-    return {session.listSavedMessage(outputFolder.empty() ? listName : output), output};
+    const bool keptPrivate =
+        saveTextFile(output, listText,
+                     banks.empty() ? identitiesOf(std::span(&bankPath, 1))
+                                   : std::vector<FileIdentity>(banks.begin(), banks.end()),
+                     readAccessOf(bankPath));
+    return {session.listSavedMessage(outputFolder.empty() ? listName : output) +
+                (keptPrivate ? keptPrivateNote() : std::string()),
+            output};
 }
 
 } // namespace bank

@@ -53,6 +53,12 @@ std::string listSavedMessage(std::string_view listName)
     return "Error list was saved to file " + quoted(listName) + " .";
 }
 
+std::string keptPrivateNote()
+{
+    return "\r\nIt is kept private (mode 0600): the owner of the file it replaces, or of its "
+           "folder, may not read the bank.";
+}
+
 std::string inDownloadsNote()
 {
     return "\r\nYour browser keeps it with your downloads.";

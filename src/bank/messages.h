@@ -26,6 +26,9 @@ std::optional<std::string> whyNothingToSave(std::string_view name,
 // The export saved the error list.
 std::string listSavedMessage(std::string_view listName);
 
+// What follows the message of an output kept private (see ReplacementFile::create).
+std::string keptPrivateNote();
+
 // What the web page adds to the message of a file it hands to the browser: where it went.
 std::string inDownloadsNote();
 

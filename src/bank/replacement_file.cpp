@@ -88,6 +88,24 @@ int keepOwner(int descriptor, const EarlierFile &earlier)
     return errno;
 }
 
+// Whether the new file must stay the process's own and private: the user who would get it (the
+// earlier file's owner, or the folder's for a new name) is another and may not read `source`.
+int givenTo(int folder, const EarlierFile &earlier, const std::optional<ReadAccess> &source,
+            bool &keptPrivate)
+{
+    uid_t reader = earlier.owner;
+    if (!earlier.exists) {
+        struct stat status
+        {
+        };
+        if (fileOperations().fstatat(folder, ".", &status, 0) != 0)
+            return errno;
+        reader = status.st_uid;
+    }
+    keptPrivate = reader != ::geteuid() && !(source && mayRead(reader, *source));
+    return 0;
+}
+
 std::size_t nameLimitOf(int folder)
 {
     const long limit = ::fpathconf(folder, _PC_NAME_MAX);
@@ -125,7 +143,8 @@ bool refusedUnnamed(int error)
 ReplacementFile::ReplacementFile(ReplacementFile &&other) noexcept
     : m_folder(std::move(other.m_folder)), m_name(std::exchange(other.m_name, {})),
       m_temporaryName(std::exchange(other.m_temporaryName, {})), m_nameLimit(other.m_nameLimit),
-      m_file(std::move(other.m_file)), m_replaces(other.m_replaces)
+      m_file(std::move(other.m_file)), m_replaces(other.m_replaces),
+      m_keptPrivate(other.m_keptPrivate)
 {
 }
 
@@ -139,6 +158,7 @@ ReplacementFile &ReplacementFile::operator=(ReplacementFile &&other) noexcept
         m_nameLimit = other.m_nameLimit;
         m_file = std::move(other.m_file);
         m_replaces = other.m_replaces;
+        m_keptPrivate = other.m_keptPrivate;
     }
     return *this;
 }
@@ -166,6 +186,7 @@ int ReplacementFile::underHiddenName(Attempt attempt)
 }
 
 int ReplacementFile::create(const std::string &path, std::span<const FileIdentity> protectedFiles,
+                            const std::optional<ReadAccess> &source,
                             ReplacementFile &file) noexcept
 {
     ReplacementFile created;
@@ -178,7 +199,9 @@ int ReplacementFile::create(const std::string &path, std::span<const FileIdentit
     if (const int error = lookAtFinalName(folder, created.m_name, protectedFiles, earlier))
         return error;
     created.m_replaces = earlier.exists;
-    const mode_t mode = earlier.mode.value_or(0666);
+    if (const int error = givenTo(folder, earlier, source, created.m_keptPrivate))
+        return error;
+    const mode_t mode = created.m_keptPrivate ? 0600 : earlier.mode.value_or(0666);
 
     FileOperations &operations = fileOperations();
     if (unnamedFilesPossible()) {
@@ -197,6 +220,13 @@ int ReplacementFile::create(const std::string &path, std::span<const FileIdentit
             return error;
     }
     const int descriptor = created.m_file.descriptor();
+    if (created.m_keptPrivate) {
+        // Also where the hidden name was made earlier with other bits, say by a failed try.
+        if (operations.fchmod(descriptor, 0600) != 0)
+            return errno;
+        file = std::move(created);
+        return 0;
+    }
     if (earlier.exists)
         if (const int error = keepOwner(descriptor, earlier))
             return error;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "posix_file.h"
+#include "readers.h"
 
 #include <span>
 #include <string>
@@ -37,8 +38,17 @@ public:
     // Over an earlier file the new one takes its permissions, less the setuid, setgid and
     // sticky bits, and, where the process may give files away, its owner and group: a file of
     // the user's stays the user's, also when root repairs. A new name follows the umask.
+    //
+    // The new file's data comes from a bank that `source` tells who may read (nothing: it
+    // could not be looked up). Whoever would get the file (the earlier file's owner, or for a
+    // new name the folder's owner) must be allowed to read that bank, or be the process's own
+    // user; otherwise the file stays the process's own and private (mode 0600), and
+    // keptPrivate() says so. So root never hands a user a copy of what the user could not read.
     static int create(const std::string &path, std::span<const FileIdentity> protectedFiles,
-                      ReplacementFile &file) noexcept;
+                      const std::optional<ReadAccess> &source, ReplacementFile &file) noexcept;
+
+    // The file is kept private: see create().
+    bool keptPrivate() const noexcept { return m_keptPrivate; }
 
     int write(std::span<const unsigned char> bytes) noexcept;
     int write(std::span<iovec> pieces) noexcept;
@@ -62,6 +72,7 @@ private:
     std::size_t m_nameLimit = 0; // the longest name the folder's file system takes; 0: not known yet
     PosixFile m_file;
     bool m_replaces = false; // a file of the final name exists
+    bool m_keptPrivate = false;
 };
 
 } // namespace bank

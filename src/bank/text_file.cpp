@@ -5,11 +5,12 @@
 
 namespace bank {
 
-void saveTextFile(const std::string &path, std::string_view bytes,
-                  std::span<const FileIdentity> protectedFiles)
+bool saveTextFile(const std::string &path, std::string_view bytes,
+                  std::span<const FileIdentity> protectedFiles,
+                  const std::optional<ReadAccess> &source)
 {
     ReplacementFile file;
-    if (const int error = ReplacementFile::create(path, protectedFiles, file))
+    if (const int error = ReplacementFile::create(path, protectedFiles, source, file))
         throw cannotCreate(path, error);
     const auto data =
         std::span(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
@@ -18,6 +19,7 @@ void saveTextFile(const std::string &path, std::string_view bytes,
     // Syncing, closing or naming the complete file can fail too; the earlier file then stays.
     if (const int error = file.commit())
         throw cannotCreate(path, error);
+    return file.keptPrivate();
 }
 
 } // namespace bank

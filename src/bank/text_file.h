@@ -1,6 +1,7 @@
 #pragma once
 
 #include "posix_file.h"
+#include "readers.h"
 
 #include <span>
 #include <string>
@@ -13,7 +14,10 @@ namespace bank {
 // never written over, also not through a link. Throws FileError "Cannot create file
 // \"{path}\". {reason}" (path in absolute form) when the file cannot be created or put in
 // place, and "Stream write error" when the write fails; an earlier file then stays as it was.
-void saveTextFile(const std::string &path, std::string_view bytes,
-                  std::span<const FileIdentity> protectedFiles);
+// `source` tells who may read the bank the text comes from (see ReplacementFile::create).
+// Returns whether the file was kept private.
+bool saveTextFile(const std::string &path, std::string_view bytes,
+                  std::span<const FileIdentity> protectedFiles,
+                  const std::optional<ReadAccess> &source);
 
 } // namespace bank
