@@ -22,12 +22,15 @@ const HugeMiB = 512;
 const floorPath = resolve(dirname(fileURLToPath(import.meta.url)), "floor_page.html");
 
 // A bank of `mib` MiB in 64 KiB pieces, with an error byte about every 3 KB ("sparse"), or
-// only a few in its sounds, as a damaged bank usually has them.
+// only a few in its sounds, as a damaged bank has them ("in its sounds").
 function writeLargeBank(path, mib, errors) {
   const piece = cleanBank(65536);
-  for (let at = 1500; at < piece.length; at += errors === "sparse" ? 3000 : 65536) piece[at] = 0xfe;
+  if (errors === "sparse")
+    for (let at = 1500; at < piece.length; at += 3000) piece[at] = 0xfe;
+  const first = withErrorsAt(piece, [300, 5000, 16000]);
   const file = openSync(path, "w");
-  for (let written = 0; written < mib * 1024 * 1024; written += piece.length) writeSync(file, piece);
+  for (let written = 0; written < mib * 1024 * 1024; written += piece.length)
+    writeSync(file, written === 0 ? first : piece);
   closeSync(file);
 }
 

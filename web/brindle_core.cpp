@@ -188,7 +188,7 @@ EMSCRIPTEN_KEEPALIVE int brindle_save_list(PageSession *page, const char *displa
         return 0;
     }
     page->bytes = bank::listFromDisplay(display);
-    handBack(*page, bank::RepairSession::listSavedMessage(page->session.errorListFileName()) +
+    handBack(*page, page->session.listSavedMessage(page->session.errorListFileName()) +
                         bank::inDownloadsNote());
     return 1;
 }
