@@ -105,6 +105,20 @@ void TestCli::exitStatus_data()
     QTest::newRow("unknown command")
         << QStringList{"fix", "bad.d10"} << 2
         << QByteArray("brindle-fixer-cli: unknown command: fix\n");
+    QTest::newRow("unknown option before the command")
+        << QStringList{"-x"} << 2 << QByteArray("brindle-fixer-cli: unknown option: -x\n");
+    QTest::newRow("a bank named like an option")
+        << QStringList{"check", "-old.d10"} << 2
+        << QByteArray("brindle-fixer-cli: BANK is required (a bank whose name starts with '-' goes "
+                      "after '--', as in: brindle-fixer-cli check -- -old.d10)\n");
+    QTest::newRow("an output that is another bank of the call")
+        << QStringList{"repair", "bad.d10", "corr-bad.d10"} << 2
+        << QByteArray("brindle-fixer-cli: bad.d10: cannot write \"corr-bad.d10\": File access "
+                      "denied (it is a bank, which is never written over)\n");
+    QTest::newRow("an output folder that takes no files")
+        << QStringList{"repair", "--output-dir", "/proc", "bad.d10"} << 2
+        << QByteArray("brindle-fixer-cli: bad.d10: cannot write \"/proc/corr-bad.d10\": File access "
+                      "denied (the folder takes no new files)\n");
     QTest::newRow("repair --report, a clean bank")
         << QStringList{"repair", "--report", "clean.d10"} << 0 << QByteArray();
     QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray();
@@ -121,6 +135,8 @@ void TestCli::exitStatus()
     fixtures::writeFile(dir.filePath(QStringLiteral("bad.d10")),
                         fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
     fixtures::writeFile(dir.filePath(QStringLiteral("empty.d10")), Bytes{});
+    // A bank named like the repaired copy of another.
+    fixtures::writeFile(dir.filePath(QStringLiteral("corr-bad.d10")), fixtures::cleanBank());
     QDir(dir.path()).mkdir(QStringLiteral("folder"));
     QDir::setCurrent(dir.path());
 

@@ -568,6 +568,11 @@ void TestOutputs::errorTexts_data()
     QTest::newRow("EDQUOT") << EDQUOT << 101 << "Disk full";
     QTest::newRow("a folder in the way") << EISDIR << 5 << "File access denied";
     QTest::newRow("ENOSPC") << ENOSPC << 101 << "Disk full";
+    // The program's own refusals say why.
+    QTest::newRow("a bank in the output's place")
+        << bank::SameAsBank << 5 << "File access denied (it is a bank, which is never written over)";
+    QTest::newRow("a folder that takes no files")
+        << bank::FolderTakesNoFiles << 5 << "File access denied (the folder takes no new files)";
     // Errors the table does not map read as the system says, never as one of its texts.
     QTest::newRow("EIO, number 5") << EIO << EIO << "Input/output error";
     QTest::newRow("ENXIO, number 6") << ENXIO << ENXIO << "No such device or address";

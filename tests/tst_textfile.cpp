@@ -62,7 +62,7 @@ void TestTextFile::failures_data()
                                     << "Cannot create file \"%1\". No such file or directory";
     QTest::newRow("the bank itself, through a link")
         << "err-linked.txt"
-        << "Cannot create file \"%1\". The file is the bank itself";
+        << "Cannot create file \"%1\". It is a bank, which is never written over";
     QTest::newRow("a device in the file's place")
         << "/dev/full"
         << "Cannot create file \"%1\". Not a regular file";

@@ -2,6 +2,7 @@
 
 #include "names.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -20,7 +21,15 @@ int codeOf(int error)
 std::string textOf(int error)
 {
     const int code = inOutErrorCode(error);
-    return code != 0 ? inOutErrorText(code) : systemErrorReason(error);
+    if (code == 0)
+        return systemErrorReason(error);
+    // The program's own refusals say why, after the code's text.
+    if (error == SameAsBank || error == FolderTakesNoFiles) {
+        std::string reason = systemErrorReason(error);
+        reason.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(reason.front())));
+        return inOutErrorText(code) + " (" + reason + ")";
+    }
+    return inOutErrorText(code);
 }
 
 } // namespace
@@ -105,6 +114,7 @@ int inOutErrorCode(int error)
     case EISDIR: // a folder in the way is refused as "access denied", as on the reference system
     case NotRegularFile:
     case SameAsBank:
+    case FolderTakesNoFiles:
         return 5;
     case ENOSPC:
     case EDQUOT:
@@ -127,7 +137,9 @@ std::string systemErrorReason(int error)
     if (error == NotRegularFile)
         reason = "Not a regular file";
     else if (error == SameAsBank)
-        reason = "The file is the bank itself";
+        reason = "It is a bank, which is never written over";
+    else if (error == FolderTakesNoFiles)
+        reason = "The folder takes no new files";
     else
         reason = std::strerror(error);
     while (!reason.empty()) {

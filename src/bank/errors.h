@@ -39,8 +39,11 @@ private:
 
 // Stands for "this is not a plain file" (a FIFO, socket or device) where an errno would go.
 inline constexpr int NotRegularFile = -1;
-// Stands for "this would overwrite the bank itself".
+// Stands for "this would overwrite the bank itself, or another bank of the same call".
 inline constexpr int SameAsBank = -2;
+// Stands for "the folder takes no new file", where the system says there is no such file
+// (as /proc does).
+inline constexpr int FolderTakesNoFiles = -3;
 
 // The failures of the stream-style file operations: "Cannot {action} file \"{path}\". {reason}",
 // with `path` in absolute form and the system's description of `error`. `action` is "open" or

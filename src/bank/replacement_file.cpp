@@ -208,7 +208,7 @@ int ReplacementFile::create(const std::string &path, std::span<const FileIdentit
         created.m_file =
             PosixFile(operations.openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
         if (!created.m_file.isOpen() && !refusedUnnamed(errno))
-            return errno;
+            return errno == ENOENT ? FolderTakesNoFiles : errno;
     }
     if (!created.m_file.isOpen()) {
         const int error = created.underHiddenName([&](const std::string &name) {
@@ -216,8 +216,9 @@ int ReplacementFile::create(const std::string &path, std::span<const FileIdentit
                 folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
             return created.m_file.isOpen();
         });
+        // The folder is there (it was opened): "no such file" means it takes none.
         if (error != 0)
-            return error;
+            return error == ENOENT ? FolderTakesNoFiles : error;
     }
     const int descriptor = created.m_file.descriptor();
     if (created.m_keptPrivate) {

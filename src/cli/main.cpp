@@ -173,15 +173,17 @@ int checkedOutput(int status)
 
 } // namespace
 
-// The word after the program's name, when it is neither an option nor one of the commands.
-std::optional<std::string> unknownCommand(int argc, char **argv)
+// What is wrong with the word after the program's name, when it is neither one of the
+// commands nor one of the program's own options.
+std::optional<std::string> unknownFirstWord(int argc, char **argv)
 {
-    if (argc < 2 || argv[1][0] == '-')
+    if (argc < 2)
         return std::nullopt;
     const std::string word = argv[1];
-    if (word == "check" || word == "repair")
+    if (word == "check" || word == "repair" || word == "--help" || word == "-h" ||
+        word == "--version")
         return std::nullopt;
-    return word;
+    return (word[0] == '-' ? "unknown option: " : "unknown command: ") + bank::terminalText(word);
 }
 
 int main(int argc, char **argv)
@@ -193,9 +195,27 @@ int main(int argc, char **argv)
                  "brindle-fixer-cli"};
     app.set_version_flag("--version",
                          std::string(bank::CommandLineName) + " " + std::string(program::Version));
-    app.failure_message([](const CLI::App *command, const CLI::Error &error) {
-        return std::string(bank::CommandLineName) + ": " +
-               CLI::FailureMessage::simple(command, error);
+    // A bank named like an option is taken for one, and its command may go without banks.
+    bool dashedWord = false;
+    for (int index = 2; index < argc && std::string_view(argv[index]) != "--"; ++index)
+        dashedWord = dashedWord || (argv[index][0] == '-' && std::string_view(argv[index]) != "--json" &&
+                                    std::string_view(argv[index]) != "--report");
+    app.failure_message([dashedWord](const CLI::App *command, const CLI::Error &error) {
+        std::string text = CLI::FailureMessage::simple(command, error);
+        if (dashedWord && dynamic_cast<const CLI::RequiredError *>(&error) &&
+            text.find("BANK") != std::string::npos)
+            text.insert(text.find('\n'), " (a bank whose name starts with '-' goes after '--', "
+                                         "as in: brindle-fixer-cli check -- -old.d10)");
+        // CLI11 names the words it could not take; each of its lines is escaped on its own.
+        std::string shown = std::string(bank::CommandLineName) + ": ";
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            shown += bank::terminalText(std::string_view(text).substr(start, end - start));
+            if (end < text.size())
+                shown += '\n';
+            start = end + 1;
+        }
+        return shown;
     });
     app.require_subcommand(1);
     app.footer("A bank whose name starts with '-' goes after '--', as in:\n"
@@ -204,8 +224,8 @@ int main(int argc, char **argv)
                "with errors:\n"
                "  brindle-fixer-cli check --json *.d10 | jq -r 'select(.errors > 0) | .path'");
 
-    if (const std::optional<std::string> command = unknownCommand(argc, argv)) {
-        std::cerr << bank::CommandLineName << ": unknown command: " << bank::terminalText(*command)
+    if (const std::optional<std::string> wrong = unknownFirstWord(argc, argv)) {
+        std::cerr << bank::CommandLineName << ": " << *wrong
                   << "\nRun with --help for more information.\n";
         return Failed;
     }
