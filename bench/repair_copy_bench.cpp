@@ -91,7 +91,8 @@ void windowRepair(benchmark::State &state)
         bank::BankRepair repair;
         bank::RepairSession session("bench.d10");
         benchmark::DoNotOptimize(repair.scan(bankPath, session).errorCount());
-        benchmark::DoNotOptimize(repair.writeRepairedCopy(session).writtenPath);
+        benchmark::DoNotOptimize(
+            repair.writeRepairedCopy(session, bank::outputsFor(bankPath).repaired).writtenPath);
         state.PauseTiming();
         std::remove(copyPath.c_str());
         state.ResumeTiming();

@@ -16,6 +16,10 @@ public:
     // which stays hidden.
     void startWith(const QString &path);
 
+    TForm2 &startWindow() { return Form2; }
+    TForm1 &mainWindow() { return Form1; }
+
+private:
     TForm2 Form2;
     TForm1 Form1;
 };

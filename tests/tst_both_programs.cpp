@@ -35,8 +35,8 @@ void TestBothPrograms::sameFilesAsTheWindow()
     {
         Program program;
         program.chooseBank(byWindow.filePath(name));
-        program.Form1->btnSave->click();
-        program.Form1->btnFileSave->click();
+        program.button("btnSave")->click();
+        program.button("btnFileSave")->click();
         QVERIFY(program.errors.isEmpty());
     }
 
@@ -95,7 +95,7 @@ void TestBothPrograms::hostileNamesAreText()
     {
         Program program;
         program.chooseBank(path);
-        const QLabel &label = *program.Form1->Label6;
+        const QLabel &label = *program.label("Label6");
         const QString shown = inWindow;
         QCOMPARE(label.text(), shown);
         // Drawn as the text it is: one line, as wide as all of its characters.

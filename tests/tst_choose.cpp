@@ -38,13 +38,13 @@ void TestChoose::cancelOnStartWindow()
 {
     const QString before = QDir::currentPath();
     m_program->answerChooser(std::nullopt);
-    m_program->Form2->BitBtn1->click();
+    m_program->button("BitBtn1")->click();
     QCOMPARE(m_program->requests.size(), 1);
     QVERIFY(m_program->Form2->isVisible());
     QVERIFY(!m_program->Form1->isVisible());
-    QVERIFY(m_program->Form1->BankPath.isEmpty());
-    QVERIFY(m_program->Form1->Memo1->text().empty());
-    QCOMPARE(m_program->Form2->StartDir, before);
+    QVERIFY(m_program->Form1->bankPath().isEmpty());
+    QVERIFY(m_program->Memo1()->text().empty());
+    QCOMPARE(m_program->Form2->startDir(), before);
     QCOMPARE(QDir::currentPath(), before);
 }
 
@@ -53,12 +53,12 @@ void TestChoose::choiceFromStartWindow()
     const QString path = m_first.filePath(QStringLiteral("first.d10"));
     m_program->chooseBank(path);
 
-    QCOMPARE(m_program->Form1->BankPath, path);
-    QCOMPARE(m_program->Form1->Label4->text(), QStringLiteral("Bank name:"));
-    QCOMPARE(m_program->Form1->Label6->text(), QStringLiteral("first.d10"));
-    QVERIFY(m_program->Form1->Label6->width() > 5); // sized to its text
+    QCOMPARE(m_program->Form1->bankPath(), path);
+    QCOMPARE(m_program->label("Label4")->text(), QStringLiteral("Bank name:"));
+    QCOMPARE(m_program->label("Label6")->text(), QStringLiteral("first.d10"));
+    QVERIFY(m_program->label("Label6")->width() > 5); // sized to its text
     QCOMPARE(m_program->listBytes(), fixtures::headerLines("first.d10"));
-    QVERIFY(m_program->Form1->Memo1->isHidden());
+    QVERIFY(m_program->Memo1()->isHidden());
     QVERIFY(m_program->Form1->isVisible());
     QVERIFY(!m_program->Form2->isVisible());
     QCOMPARE(QDir::currentPath(), QDir(m_first.path()).canonicalPath());
@@ -71,7 +71,7 @@ void TestChoose::chooserIsAskedWhatItShouldBe()
     const QString path = m_first.filePath(QStringLiteral("first.d10"));
     m_program->chooseBank(path);
     m_program->answerChooser(std::nullopt);
-    m_program->Form1->Button1->click();
+    m_program->button("Button1")->click();
 
     QCOMPARE(m_program->requests.size(), 2);
     const platform::ChooserRequest first = m_program->requests.at(0);
@@ -99,20 +99,20 @@ void TestChoose::chooseOtherBank()
     // A repaired bank: its list shown, its count kept, the repair button resting.
     fixtures::writeFile(first, fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
     m_program->chooseBank(first);
-    m_program->Form1->btnSave->click();
+    m_program->button("btnSave")->click();
     QCOMPARE(m_program->Form1->checkedErrorCount(), std::optional<int>(1));
-    QVERIFY(m_program->Form1->Memo1->isVisible() && !m_program->Form1->btnSave->isEnabled());
+    QVERIFY(m_program->Memo1()->isVisible() && !m_program->button("btnSave")->isEnabled());
 
     m_program->answerChooser(chooses ? std::optional<QString>(other) : std::nullopt);
-    m_program->Form1->Button1->click();
+    m_program->button("Button1")->click();
 
     const QString expectedPath = chooses ? other : first;
-    QCOMPARE(m_program->Form1->BankPath, expectedPath);
-    QCOMPARE(m_program->Form1->Label6->text(), QFileInfo(expectedPath).fileName());
+    QCOMPARE(m_program->Form1->bankPath(), expectedPath);
+    QCOMPARE(m_program->label("Label6")->text(), QFileInfo(expectedPath).fileName());
     QCOMPARE(m_program->listBytes(),
              fixtures::headerLines(QFileInfo(expectedPath).fileName().toLatin1()));
-    QVERIFY(m_program->Form1->Memo1->isHidden());
-    QVERIFY(m_program->Form1->btnSave->isEnabled());
+    QVERIFY(m_program->Memo1()->isHidden());
+    QVERIFY(m_program->button("btnSave")->isEnabled());
     // The count goes with the list it describes.
     QCOMPARE(m_program->Form1->checkedErrorCount(), std::nullopt);
     QCOMPARE(QDir::currentPath(), QFileInfo(expectedPath).canonicalPath());
@@ -124,8 +124,8 @@ void TestChoose::typedNameIsTakenAsTyped()
 {
     const QString typed = m_first.filePath(QStringLiteral("no such bank"));
     m_program->chooseBank(typed);
-    QCOMPARE(m_program->Form1->BankPath, typed);
-    QCOMPARE(m_program->Form1->Label6->text(), QStringLiteral("no such bank"));
+    QCOMPARE(m_program->Form1->bankPath(), typed);
+    QCOMPARE(m_program->label("Label6")->text(), QStringLiteral("no such bank"));
     QVERIFY(m_program->Form1->isVisible());
 }
 
@@ -133,11 +133,11 @@ void TestChoose::overlongPathCountsAsCancel()
 {
     const QString longest = QLatin1Char('/') + QString(258, QLatin1Char('a'));
     m_program->chooseBank(longest + QLatin1Char('b'));
-    QVERIFY(m_program->Form1->BankPath.isEmpty());
+    QVERIFY(m_program->Form1->bankPath().isEmpty());
     QVERIFY(m_program->Form2->isVisible());
 
     m_program->chooseBank(longest);
-    QCOMPARE(m_program->Form1->BankPath, longest);
+    QCOMPARE(m_program->Form1->bankPath(), longest);
 }
 
 QTEST_MAIN(TestChoose)

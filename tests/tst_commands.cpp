@@ -180,9 +180,10 @@ void TestCommands::commands()
     bank::RepairSession session("b.d10");
     const bank::ScanResult scan = repair.scan(bankPath, session);
     QCOMPARE(scan.errorCount(), errorCount);
-    const bank::Outcome repaired = repair.writeRepairedCopy(session, folder);
+    const bank::Outputs outputs = bank::outputsFor(bankPath, folder);
+    const bank::Outcome repaired = repair.writeRepairedCopy(session, outputs.repaired);
     const bank::Outcome saved =
-        bank::saveErrorList(bankPath, session, "list\r\n", folder);
+        bank::saveErrorList(bankPath, session, "list\r\n", outputs.errorList);
 
     QCOMPARE(bytesOf(repaired.message), repairMessage.replace("%OUT%", folder.c_str()));
     QCOMPARE(bytesOf(saved.message), saveMessage.replace("%OUT%", folder.c_str()));
@@ -221,7 +222,8 @@ void TestCommands::oneRepairServesBanksInTurn()
         const bank::ScanResult scan = repair.scan(fixtures::native(path), session);
         QCOMPARE(linesOf(scan), linesOf(bank::scanImage(fixtures::imageOf(banks[number]))));
         const bool clean = scan.clean();
-        const bank::Outcome outcome = repair.writeRepairedCopy(session);
+        const bank::Outcome outcome =
+            repair.writeRepairedCopy(session, bank::outputsFor(fixtures::native(path)).repaired);
         const QString copy = dir.filePath(QStringLiteral("corr-b%1.d10").arg(number));
         QCOMPARE(fixtures::readFile(copy),
                  clean ? QByteArray("<missing>")

@@ -97,16 +97,16 @@ void TestDesktop::bankNamedAtStart()
 
     QVERIFY(m_program->Form1->isVisible());
     QVERIFY(!m_program->Form2->isVisible());
-    QCOMPARE(m_program->Form1->BankPath, bankPath());
-    QCOMPARE(m_program->Form1->Label6->text(), QStringLiteral("Bank.D10"));
+    QCOMPARE(m_program->Form1->bankPath(), bankPath());
+    QCOMPARE(m_program->label("Label6")->text(), QStringLiteral("Bank.D10"));
     QCOMPARE(m_program->listBytes(), fixtures::headerLines("Bank.D10"));
-    QVERIFY(m_program->Form1->btnSave->isEnabled());
+    QVERIFY(m_program->button("btnSave")->isEnabled());
     QCOMPARE(QDir::currentPath(), QDir(m_dir.path()).canonicalPath());
 
-    m_program->Form1->btnSave->click();
+    m_program->button("btnSave")->click();
     QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("corr-Bank.D10"))));
     m_program->answerChooser(std::nullopt);
-    m_program->Form1->Button1->click();
+    m_program->button("Button1")->click();
     QCOMPARE(m_program->requests.value(0).fileName, bankPath()); // preset like a choice
 
     QTimer::singleShot(0, m_program->Form1, [this] { m_program->Form1->close(); });
@@ -153,7 +153,7 @@ void TestDesktop::drops()
         fixtures::writeFile(m_dir.filePath(QStringLiteral("first.d10")), fixtures::cleanBank());
         m_program->windows().start();
         m_program->chooseBank(m_dir.filePath(QStringLiteral("first.d10")));
-        m_program->Form1->btnSave->click(); // a scan, so that the drop must start a new list
+        m_program->button("btnSave")->click(); // a scan, so that the drop must start a new list
         target = m_program->Form1;
     }
     QMimeData data;
@@ -178,11 +178,11 @@ void TestDesktop::drops()
 
     QVERIFY(drop.isAccepted());
     QCOMPARE(drop.dropAction(), Qt::CopyAction);
-    QCOMPARE(m_program->Form1->BankPath, bankPath());
-    QCOMPARE(m_program->Form1->Label6->text(), QStringLiteral("Bank.D10"));
+    QCOMPARE(m_program->Form1->bankPath(), bankPath());
+    QCOMPARE(m_program->label("Label6")->text(), QStringLiteral("Bank.D10"));
     QCOMPARE(m_program->listBytes(), fixtures::headerLines("Bank.D10"));
-    QVERIFY(m_program->Form1->Memo1->isHidden());
-    QVERIFY(m_program->Form1->btnSave->isEnabled());
+    QVERIFY(m_program->Memo1()->isHidden());
+    QVERIFY(m_program->button("btnSave")->isEnabled());
     QCOMPARE(m_program->Form1->checkedErrorCount(), std::nullopt);
     QVERIFY(m_program->Form1->isVisible());
     QVERIFY(!m_program->Form2->isVisible());
@@ -200,11 +200,11 @@ void TestDesktop::busyWhileWorking()
     };
     CursorWatch watch;
 
-    m_program->Form1->btnSave->click();
-    m_program->Form1->btnFileSave->click();
+    m_program->button("btnSave")->click();
+    m_program->button("btnFileSave")->click();
     QFile::remove(m_dir.filePath(QStringLiteral("err-Bank.txt")));
     QDir(m_dir.path()).mkpath(QStringLiteral("err-Bank.txt"));
-    m_program->Form1->btnFileSave->click(); // fails: a folder in the list's place
+    m_program->button("btnFileSave")->click(); // fails: a folder in the list's place
 
     QVERIFY(!watch.seen.isEmpty());
     QCOMPARE(QSet<Qt::CursorShape>(watch.seen.begin(), watch.seen.end()),
@@ -226,15 +226,15 @@ void TestDesktop::accessibleNames()
         return interface;
     };
     auto nameOf = [&](QWidget *widget) { return accessible(widget)->text(QAccessible::Name); };
-    QCOMPARE(nameOf(m_program->Form2->BitBtn1), QStringLiteral("Load bank file"));
-    QCOMPARE(nameOf(m_program->Form2->Image1), QStringLiteral("Brindle file fixer"));
-    QCOMPARE(nameOf(m_program->Form1->Memo1), QStringLiteral("Error list"));
+    QCOMPARE(nameOf(m_program->button("BitBtn1")), QStringLiteral("Load bank file"));
+    QCOMPARE(nameOf(m_program->label("Image1")), QStringLiteral("Brindle file fixer"));
+    QCOMPARE(nameOf(m_program->Memo1()), QStringLiteral("Error list"));
     // The bank's name reads as a name, and shows whole in a tooltip however long it is.
-    QCOMPARE(nameOf(m_program->Form1->Label6), QStringLiteral("Bank.D10"));
-    QCOMPARE(accessible(m_program->Form1->Label6)->text(QAccessible::Description),
+    QCOMPARE(nameOf(m_program->label("Label6")), QStringLiteral("Bank.D10"));
+    QCOMPARE(accessible(m_program->label("Label6"))->text(QAccessible::Description),
              QStringLiteral("Bank name"));
     QTextDocument toolTip;
-    toolTip.setHtml(m_program->Form1->Label6->toolTip());
+    toolTip.setHtml(m_program->label("Label6")->toolTip());
     QCOMPARE(toolTip.toPlainText(), QStringLiteral("Bank.D10"));
 
     for (QWidget *window : {static_cast<QWidget *>(m_program->Form1),
@@ -247,10 +247,10 @@ void TestDesktop::accessibleNames()
             children << frame->child(index)->object();
             QCOMPARE(frame->indexOfChild(frame->child(index)), index);
         }
-        QVERIFY(!children.contains(m_program->Form1->btnStr));
-        QVERIFY(window == m_program->Form2 ? children.contains(m_program->Form2->BitBtn1)
-                                           : children.contains(m_program->Form1->btnSave) &&
-                                                 children.contains(m_program->Form1->Memo1));
+        QVERIFY(!children.contains(m_program->button("btnStr")));
+        QVERIFY(window == m_program->Form2 ? children.contains(m_program->button("BitBtn1"))
+                                           : children.contains(m_program->button("btnSave")) &&
+                                                 children.contains(m_program->Memo1()));
     }
 }
 
@@ -306,9 +306,9 @@ void TestDesktop::returnPressesTheFocusedButton()
 void TestDesktop::returnInTheListStaysThere()
 {
     m_program->windows().startWith(bankPath());
-    QSignalSpy repairs(m_program->Form1->btnSave, &QPushButton::clicked);
-    m_program->Form1->Memo1->setFocus();
-    QTest::keyClick(m_program->Form1->Memo1, Qt::Key_Return);
+    QSignalSpy repairs(m_program->button("btnSave"), &QPushButton::clicked);
+    m_program->Memo1()->setFocus();
+    QTest::keyClick(m_program->Memo1(), Qt::Key_Return);
     QCOMPARE(repairs.size(), 0);
     QCOMPARE(m_program->listBytes(), fixtures::headerLines("Bank.D10") + "\r\n");
 }

@@ -34,7 +34,7 @@ private:
         const QString path = m_dir.filePath(fileName);
         fixtures::writeFile(path, bytes);
         m_program->chooseBank(path);
-        m_program->Form1->btnSave->click();
+        m_program->button("btnSave")->click();
         QVERIFY(m_program->errors.isEmpty());
     }
 
@@ -95,12 +95,12 @@ void TestExport::nothingToSave()
         FaultyFiles faults;
         if (bank == QLatin1String("unreadable"))
             faults.failAt(FaultyFiles::Read, 0, EIO);
-        m_program->Form1->btnSave->click();
+        m_program->button("btnSave")->click();
     }
     const bool failed = !m_program->errors.isEmpty();
     QCOMPARE(failed, bank != QLatin1String("clean") && repair);
 
-    m_program->Form1->btnFileSave->click();
+    m_program->button("btnFileSave")->click();
 
     QCOMPARE(m_program->informations.last(), shown);
     QCOMPARE(fixtures::readFile(earlier), QByteArray("old"));
@@ -133,8 +133,8 @@ void TestExport::savesTheListAsItStands()
     QTemporaryDir elsewhere;
     QDir::setCurrent(elsewhere.path()); // the list still lands beside the bank
 
-    m_program->Form1->btnFileSave->click();
-    m_program->Form1->btnFileSave->click(); // as often as the user likes
+    m_program->button("btnFileSave")->click();
+    m_program->button("btnFileSave")->click(); // as often as the user likes
 
     const QByteArray expected = fixtures::headerLines(bankName.toLatin1()) +
                                 "1)  2. Sound 02  \r\n2)  2. Sound 02  \r\n3) 20. Sound 20  \r\n";
@@ -149,7 +149,7 @@ void TestExport::unusualNameBytesComeBackUnchanged()
 {
     repairBank(QStringLiteral("bank.d10"), fixtures::unusualNamesBank());
 
-    m_program->Form1->btnFileSave->click();
+    m_program->button("btnFileSave")->click();
 
     QCOMPARE(fixtures::readFile(m_dir.filePath(QStringLiteral("err-bank.txt"))),
              fixtures::headerLines("bank.d10") + fixtures::unusualNamesLines());
@@ -158,13 +158,13 @@ void TestExport::unusualNameBytesComeBackUnchanged()
 void TestExport::userTypingIsSaved()
 {
     repairBank(QStringLiteral("bank.d10"), fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
-    QTextCursor cursor = m_program->Form1->Memo1->textCursor();
+    QTextCursor cursor = m_program->Memo1()->textCursor();
     cursor.movePosition(QTextCursor::End);
     cursor.deletePreviousChar(); // the final line break
     cursor.insertText(QStringLiteral(" checked é"));
-    m_program->Form1->Memo1->setTextCursor(cursor);
+    m_program->Memo1()->setTextCursor(cursor);
 
-    m_program->Form1->btnFileSave->click();
+    m_program->button("btnFileSave")->click();
 
     QCOMPARE(fixtures::readFile(m_dir.filePath(QStringLiteral("err-bank.txt"))),
              fixtures::headerLines("bank.d10") + "1)  2. Sound 02   checked \xE9");
@@ -177,10 +177,10 @@ void TestExport::savedAfterCopyFailed()
     const QString path = m_dir.filePath(QStringLiteral("bank.d10"));
     fixtures::writeFile(path, fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
     m_program->chooseBank(path);
-    m_program->Form1->btnSave->click();
+    m_program->button("btnSave")->click();
     QCOMPARE(m_program->errors, QStringList{"File access denied."});
 
-    m_program->Form1->btnFileSave->click();
+    m_program->button("btnFileSave")->click();
 
     QCOMPARE(m_program->informations,
              QStringList{"Error list was saved to file \"err-bank.txt\" ."});
@@ -192,13 +192,13 @@ void TestExport::savedAfterCopyFailed()
 void TestExport::chooseOtherBankKeepsEarlierReport()
 {
     repairBank(QStringLiteral("bank.d10"), fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
-    m_program->Form1->btnFileSave->click();
+    m_program->button("btnFileSave")->click();
     const QString report = m_dir.filePath(QStringLiteral("err-bank.txt"));
     const QByteArray full = fixtures::readFile(report);
 
     m_program->answerChooser(std::nullopt);
-    m_program->Form1->Button1->click();
-    m_program->Form1->btnFileSave->click();
+    m_program->button("Button1")->click();
+    m_program->button("btnFileSave")->click();
 
     QCOMPARE(m_program->informations.last(),
              QStringLiteral("Nothing to save.\r\nFile \"bank.d10\" has not been checked yet."));
@@ -240,7 +240,7 @@ void TestExport::failures()
     }
     const int messagesBefore = m_program->informations.size();
 
-    m_program->Form1->btnFileSave->click();
+    m_program->button("btnFileSave")->click();
 
     QCOMPARE(m_program->errors, QStringList{shown});
     QCOMPARE(m_program->informations.size(), messagesBefore);

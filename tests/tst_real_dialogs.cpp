@@ -91,13 +91,13 @@ void TestRealDialogs::chooseRepairAndReport()
         QTest::keyClicks(name, dir.filePath(QStringLiteral("B.D10")));
         QTest::keyClick(name, Qt::Key_Return);
     });
-    program.Form2->BitBtn1->click();
+    program.button("BitBtn1")->click();
 
     QCOMPARE(chooserDirectory, QDir(dir.path()).canonicalPath());
     QCOMPARE(chooserFilters, QStringList{"Brindle bank files (*.d10 *.D10)"});
     QCOMPARE(typeShown, QStringLiteral("Brindle bank files")); // the label alone
     QCOMPARE(listed, QStringList({"a.d10", "B.D10", "sub"}));
-    QCOMPARE(QFileInfo(program.Form1->BankPath).fileName(), QStringLiteral("B.D10"));
+    QCOMPARE(QFileInfo(program.Form1->bankPath()).fileName(), QStringLiteral("B.D10"));
     QVERIFY(program.Form1->isVisible());
 
     QString title, text;
@@ -113,15 +113,15 @@ void TestRealDialogs::chooseRepairAndReport()
                       buttons.first()->text() == QLatin1String("OK");
         QTest::keyClick(modal, Qt::Key_Escape); // Esc answers it like OK
     });
-    program.Form1->btnSave->click();
+    program.button("btnSave")->click();
     QCOMPARE(title, QStringLiteral("Brindle Fixer"));
     QCOMPARE(text, QStringLiteral("File \"B.D10\" has no errors."));
     QVERIFY(okIsDefault);
     QCOMPARE(role, QAccessible::AlertMessage); // announced, as the error box is
-    QVERIFY(!program.Form1->btnSave->isEnabled());
+    QVERIFY(!program.button("btnSave")->isEnabled());
 
-    QFile::remove(program.Form1->BankPath);
-    program.Form1->btnSave->setEnabled(true);
+    QFile::remove(program.Form1->bankPath());
+    program.button("btnSave")->setEnabled(true);
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     whenModalAppears([&](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
@@ -133,13 +133,13 @@ void TestRealDialogs::chooseRepairAndReport()
         }
         QTest::keyClick(modal, Qt::Key_Return);
     });
-    program.Form1->btnSave->click();
+    program.button("btnSave")->click();
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(role, QAccessible::AlertMessage);
     QCOMPARE(title, QStringLiteral("Brindle Fixer"));
     QCOMPARE(text, QStringLiteral("Cannot open file \"%1\". No such file or directory.")
                        .arg(QDir(dir.path()).canonicalPath() + QStringLiteral("/B.D10")));
-    QVERIFY(program.Form1->btnSave->isEnabled());
+    QVERIFY(program.button("btnSave")->isEnabled());
 }
 
 QTEST_MAIN(TestRealDialogs)

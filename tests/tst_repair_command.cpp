@@ -60,14 +60,14 @@ void TestRepairCommand::cleanBank()
 {
     // Error bytes only where the scan never looks: reported clean and not copied.
     chooseBankWith(fixtures::withErrorsAt(fixtures::cleanBank(), {0, 266, 257, 16385, 29000}));
-    m_program->Form1->btnSave->click();
+    m_program->button("btnSave")->click();
 
     QCOMPARE(m_program->informations, QStringList{"File \"bank.d10\" has no errors."});
     QCOMPARE(m_program->buttonEnabledDuringMessage, QList<bool>{true});
-    QVERIFY(!m_program->Form1->btnSave->isEnabled());
+    QVERIFY(!m_program->button("btnSave")->isEnabled());
     QVERIFY(!QFile::exists(repairedPath()));
     QCOMPARE(m_program->listBytes(), Header);
-    QVERIFY(m_program->Form1->Memo1->isHidden());
+    QVERIFY(m_program->Memo1()->isHidden());
     QCOMPARE(m_program->Form1->checkedErrorCount(), std::optional<int>(0));
 }
 
@@ -101,13 +101,13 @@ void TestRepairCommand::errorsFound()
         bank[offset] = bank::ErrorByte;
     chooseBankWith(bank);
 
-    m_program->Form1->btnSave->click();
+    m_program->button("btnSave")->click();
 
     QCOMPARE(m_program->listBytes(), Header + lines);
-    QVERIFY(!m_program->Form1->Memo1->isHidden());
+    QVERIFY(!m_program->Memo1()->isHidden());
     QCOMPARE(m_program->informations, QStringList{message});
     QVERIFY(m_program->errors.isEmpty());
-    QVERIFY(!m_program->Form1->btnSave->isEnabled());
+    QVERIFY(!m_program->button("btnSave")->isEnabled());
     QCOMPARE(fixtures::readFile(repairedPath()), fixtures::asByteArray(bank::repairBytes(bank)));
     QCOMPARE(fixtures::readFile(bankPath()), fixtures::asByteArray(bank)); // never touched
 }
@@ -116,7 +116,7 @@ void TestRepairCommand::namesWithUnusualBytes()
 {
     chooseBankWith(fixtures::unusualNamesBank());
 
-    m_program->Form1->btnSave->click();
+    m_program->button("btnSave")->click();
 
     QCOMPARE(m_program->listBytes(), Header + fixtures::unusualNamesLines());
 }
@@ -125,7 +125,7 @@ void TestRepairCommand::everyExaminedPositionSet()
 {
     chooseBankWith(fixtures::everyExaminedPositionBank());
 
-    m_program->Form1->btnSave->click();
+    m_program->button("btnSave")->click();
 
     QCOMPARE(m_program->Form1->checkedErrorCount(), std::optional<int>(64 * 246));
     const QList<QByteArray> lines = m_program->listBytes().split('\n');
@@ -141,7 +141,7 @@ void TestRepairCommand::bankGoneBeforeRepair()
     chooseBankWith(fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
     QFile::remove(bankPath());
 
-    m_program->Form1->btnSave->click();
+    m_program->button("btnSave")->click();
 
     QCOMPARE(
         m_program->errors,
@@ -150,7 +150,7 @@ void TestRepairCommand::bankGoneBeforeRepair()
     QVERIFY(m_program->informations.isEmpty());
     QCOMPARE(m_program->listBytes(), Header);
     QCOMPARE(m_program->Form1->checkedErrorCount(), std::nullopt);
-    QVERIFY(m_program->Form1->btnSave->isEnabled());
+    QVERIFY(m_program->button("btnSave")->isEnabled());
     QVERIFY(!QFile::exists(repairedPath()));
 }
 
@@ -178,12 +178,12 @@ void TestRepairCommand::readErrors()
     FaultyFiles faults;
     faults.failAt(FaultyFiles::Read, failingRead, EIO);
 
-    m_program->Form1->btnSave->click();
+    m_program->button("btnSave")->click();
 
     QCOMPARE(m_program->errors, QStringList{shown.arg(bankPath())});
     QVERIFY(m_program->informations.isEmpty());
     QCOMPARE(m_program->listBytes(), Header + lines);
-    QVERIFY(m_program->Form1->btnSave->isEnabled());
+    QVERIFY(m_program->button("btnSave")->isEnabled());
     QCOMPARE(fixtures::readFile(repairedPath()), QByteArray("old"));
 }
 
@@ -206,13 +206,13 @@ void TestRepairCommand::repairedCopyCannotBeCreated()
     }
     chooseBankWith(fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
 
-    m_program->Form1->btnSave->click();
+    m_program->button("btnSave")->click();
 
     QCOMPARE(m_program->errors, QStringList{"File access denied."});
     QVERIFY(m_program->informations.isEmpty());
     QCOMPARE(m_program->listBytes(), Header + "1)  2. Sound 02  \r\n");
     QCOMPARE(m_program->Form1->checkedErrorCount(), std::optional<int>(1));
-    QVERIFY(m_program->Form1->btnSave->isEnabled());
+    QVERIFY(m_program->button("btnSave")->isEnabled());
     if (inTheWay == QLatin1String("read-only"))
         QCOMPARE(fixtures::readFile(repairedPath()), QByteArray("\x01\x02\x03"));
 }
@@ -225,7 +225,7 @@ void TestRepairCommand::copyLandsBesideBankOutsideCurrentDirectory()
     QDir::setCurrent(elsewhere.path());
     fixtures::writeFile(elsewhere.filePath(QStringLiteral("bank.d10")), fixtures::cleanBank());
 
-    m_program->Form1->btnSave->click();
+    m_program->button("btnSave")->click();
 
     QCOMPARE(fixtures::readFile(repairedPath()), fixtures::asByteArray(bank::repairBytes(bank)));
     QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("corr-bank.d10"))));
@@ -236,14 +236,14 @@ void TestRepairCommand::runAgainAfterFailureAppendsNewSeries()
     QDir(m_dir.path()).mkdir(QStringLiteral("corr-bank.d10"));
     const Bytes bank = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
     chooseBankWith(bank);
-    m_program->Form1->btnSave->click();
+    m_program->button("btnSave")->click();
     QDir(repairedPath()).removeRecursively();
 
-    m_program->Form1->btnSave->click();
+    m_program->button("btnSave")->click();
 
     QCOMPARE(m_program->listBytes(), Header + "1)  2. Sound 02  \r\n1)  2. Sound 02  \r\n");
     QCOMPARE(m_program->informations.size(), 1);
-    QVERIFY(!m_program->Form1->btnSave->isEnabled());
+    QVERIFY(!m_program->button("btnSave")->isEnabled());
     QCOMPARE(fixtures::readFile(repairedPath()), fixtures::asByteArray(bank::repairBytes(bank)));
 }
 

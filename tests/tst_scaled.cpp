@@ -17,16 +17,16 @@ void TestScaled::picturesDrawnForTheScale()
 {
     Program program;
     QCOMPARE(program.Form2->devicePixelRatioF(), 2.0);
-    QCOMPARE(program.Form2->Image1->geometry(), QRect(-16, 0, 449, 257));
-    QCOMPARE(program.Form2->BitBtn1->geometry(), QRect(144, 144, 129, 89));
+    QCOMPARE(program.label("Image1")->geometry(), QRect(-16, 0, 449, 257));
+    QCOMPARE(program.button("BitBtn1")->geometry(), QRect(144, 144, 129, 89));
 
-    const QPixmap title = program.Form2->Image1->pixmap();
+    const QPixmap title = program.label("Image1")->pixmap();
     QCOMPARE(title.devicePixelRatio(), 2.0);
     QCOMPARE(title.toImage().convertToFormat(QImage::Format_RGB32),
              QImage(QStringLiteral(":/assets/title@2x.jpg")).convertToFormat(QImage::Format_RGB32));
 
     const QImage button =
-        program.Form2->BitBtn1->icon().pixmap(QSize(139, 77), 2.0).toImage().convertToFormat(
+        program.button("BitBtn1")->icon().pixmap(QSize(139, 77), 2.0).toImage().convertToFormat(
             QImage::Format_ARGB32);
     const QImage drawn = QImage(QStringLiteral(":/assets/button@2x.png"))
                              .convertToFormat(QImage::Format_ARGB32);

@@ -39,20 +39,20 @@ void TestWindows::startUpState()
     // Outer sizes 441 x 292 and 367 x 463, less an 8-pixel frame and a 31-pixel caption.
     QCOMPARE(m_program->Form2->size(), QSize(425, 253));
     QCOMPARE(m_program->Form1->size(), QSize(351, 424));
-    QVERIFY(m_program->Form1->Label4->text().isEmpty());
-    QVERIFY(m_program->Form1->Label6->text().isEmpty());
-    QVERIFY(m_program->Form1->Memo1->text().empty());
-    QVERIFY(!m_program->Form1->Memo1->isHidden());
-    QVERIFY(m_program->Form1->btnStr->isHidden());
-    QCOMPARE(m_program->Form1->btnStr->focusPolicy(), Qt::NoFocus);
+    QVERIFY(m_program->label("Label4")->text().isEmpty());
+    QVERIFY(m_program->label("Label6")->text().isEmpty());
+    QVERIFY(m_program->Memo1()->text().empty());
+    QVERIFY(!m_program->Memo1()->isHidden());
+    QVERIFY(m_program->button("btnStr")->isHidden());
+    QCOMPARE(m_program->button("btnStr")->focusPolicy(), Qt::NoFocus);
     for (QPushButton *button :
-         {m_program->Form1->btnSave, m_program->Form1->btnFileSave, m_program->Form1->Button1,
-          m_program->Form1->ExitBtn, m_program->Form1->btnStr})
+         {m_program->button("btnSave"), m_program->button("btnFileSave"), m_program->button("Button1"),
+          m_program->button("ExitBtn"), m_program->button("btnStr")})
         QVERIFY(button->isEnabled());
-    QVERIFY(!m_program->Form2->Image1->pixmap().isNull());
-    QCOMPARE(m_program->Form2->Image1->pixmap().size(), QSize(448, 280));
-    QCOMPARE(m_program->Form2->BitBtn1->iconSize(), QSize(139, 77));
-    QVERIFY(m_program->Form2->BitBtn1->text().isEmpty());
+    QVERIFY(!m_program->label("Image1")->pixmap().isNull());
+    QCOMPARE(m_program->label("Image1")->pixmap().size(), QSize(448, 280));
+    QCOMPARE(m_program->button("BitBtn1")->iconSize(), QSize(139, 77));
+    QVERIFY(m_program->button("BitBtn1")->text().isEmpty());
 }
 
 void TestWindows::layout_data()
@@ -103,20 +103,20 @@ void TestWindows::fontsAndColours()
         QCOMPARE(window->font().families().value(0), QStringLiteral("MS Sans Serif"));
         QCOMPARE(window->font().pointSize(), 8);
     }
-    QCOMPARE(m_program->Form1->Memo1->font().pointSize(), 8);
-    for (QLabel *label : {m_program->Form1->Label4, m_program->Form1->Label6}) {
+    QCOMPARE(m_program->Memo1()->font().pointSize(), 8);
+    for (QLabel *label : {m_program->label("Label4"), m_program->label("Label6")}) {
         QCOMPARE(label->font().families().value(0), QStringLiteral("Arial Black"));
         QCOMPARE(label->font().pointSize(), 12);
     }
-    QCOMPARE(m_program->Form1->Label6->palette().color(QPalette::WindowText), QColor(Qt::red));
-    for (QPushButton *button : {m_program->Form1->btnSave, m_program->Form1->btnFileSave,
-                                m_program->Form1->Button1, m_program->Form1->ExitBtn}) {
+    QCOMPARE(m_program->label("Label6")->palette().color(QPalette::WindowText), QColor(Qt::red));
+    for (QPushButton *button : {m_program->button("btnSave"), m_program->button("btnFileSave"),
+                                m_program->button("Button1"), m_program->button("ExitBtn")}) {
         QCOMPARE(button->font().families().value(0), QStringLiteral("MS Sans Serif"));
         QCOMPARE(button->font().pointSize(), 12);
         QVERIFY(button->font().bold());
     }
-    QCOMPARE(m_program->Form1->btnSave->palette().color(QPalette::ButtonText), QColor(Qt::red));
-    QCOMPARE(m_program->Form1->btnFileSave->palette().color(QPalette::ButtonText),
+    QCOMPARE(m_program->button("btnSave")->palette().color(QPalette::ButtonText), QColor(Qt::red));
+    QCOMPARE(m_program->button("btnFileSave")->palette().color(QPalette::ButtonText),
              QColor(Qt::black));
 }
 
@@ -125,7 +125,7 @@ void TestWindows::tabCycleSkipsListAndHiddenButton()
     m_program->Form1->show();
     QApplication::setActiveWindow(m_program->Form1);
     QVERIFY(QTest::qWaitForWindowActive(m_program->Form1));
-    m_program->Form1->btnSave->setFocus();
+    m_program->button("btnSave")->setFocus();
 
     auto tabThrough = [](int steps) {
         QStringList visited;
@@ -137,8 +137,8 @@ void TestWindows::tabCycleSkipsListAndHiddenButton()
     };
     QCOMPARE(tabThrough(4), QStringList({"btnFileSave", "Button1", "ExitBtn", "btnSave"}));
 
-    m_program->Form1->btnSave->setEnabled(false);
-    m_program->Form1->btnFileSave->setFocus();
+    m_program->button("btnSave")->setEnabled(false);
+    m_program->button("btnFileSave")->setFocus();
     QCOMPARE(tabThrough(4), QStringList({"Button1", "ExitBtn", "btnFileSave", "Button1"}));
 }
 
@@ -147,26 +147,26 @@ void TestWindows::listTakesFocusAndTypingOnClick()
     m_program->Form1->show();
     QApplication::setActiveWindow(m_program->Form1);
     QVERIFY(QTest::qWaitForWindowActive(m_program->Form1));
-    QCOMPARE(m_program->Form1->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(m_program->Form1->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QVERIFY(!m_program->Form1->Memo1->isReadOnly());
+    QCOMPARE(m_program->Memo1()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(m_program->Memo1()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(!m_program->Memo1()->isReadOnly());
 
-    QTest::mouseClick(m_program->Form1->Memo1->viewport(), Qt::LeftButton);
-    QCOMPARE(QApplication::focusWidget(), m_program->Form1->Memo1);
-    QTest::keyClicks(m_program->Form1->Memo1, QStringLiteral("typed"));
-    QTest::keyClick(m_program->Form1->Memo1, Qt::Key_Return);
+    QTest::mouseClick(m_program->Memo1()->viewport(), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), m_program->Memo1());
+    QTest::keyClicks(m_program->Memo1(), QStringLiteral("typed"));
+    QTest::keyClick(m_program->Memo1(), Qt::Key_Return);
     QCOMPARE(m_program->listBytes(), QByteArray("typed\r\n"));
-    QTest::keyClick(m_program->Form1->Memo1, Qt::Key_Tab); // moves on instead of typing a tab
-    QCOMPARE(QApplication::focusWidget(), m_program->Form1->btnSave);
+    QTest::keyClick(m_program->Memo1(), Qt::Key_Tab); // moves on instead of typing a tab
+    QCOMPARE(QApplication::focusWidget(), m_program->button("btnSave"));
 }
 
 void TestWindows::resizingMovesNothing()
 {
     m_program->Form1->show();
-    const QRect before = m_program->Form1->btnFileSave->geometry();
+    const QRect before = m_program->button("btnFileSave")->geometry();
     m_program->Form1->resize(900, 700);
-    QCOMPARE(m_program->Form1->btnFileSave->geometry(), before);
-    QCOMPARE(m_program->Form1->Memo1->geometry(), QRect(16, 120, 233, 241));
+    QCOMPARE(m_program->button("btnFileSave")->geometry(), before);
+    QCOMPARE(m_program->Memo1()->geometry(), QRect(16, 120, 233, 241));
 }
 
 void TestWindows::closing_data()
@@ -191,7 +191,7 @@ void TestWindows::closing()
         else if (how == QLatin1String("Form1"))
             program->Form1->close();
         else
-            program->Form1->ExitBtn->click();
+            program->button("ExitBtn")->click();
     });
     bool stuck = false;
     QTimer guard;

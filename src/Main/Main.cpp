@@ -194,7 +194,7 @@ void TForm1::btnSaveClick()
         bank::BankRepair repair;
         listScan(repair);
         // The copy goes on from the very read that was scanned, and lands beside the bank.
-        return repair.writeRepairedCopy(m_session);
+        return repair.writeRepairedCopy(m_session, bank::outputsFor(m_bankPathBytes).repaired);
     }();
     inform(outcome);
     btnSave->setEnabled(false);
@@ -204,7 +204,8 @@ void TForm1::btnFileSaveClick()
 {
     const bank::Outcome outcome = [this] {
         const platform::BusyCursor busy;
-        return bank::saveErrorList(m_bankPathBytes, m_session, Memo1->text());
+        return bank::saveErrorList(m_bankPathBytes, m_session, Memo1->text(),
+                                   bank::outputsFor(m_bankPathBytes).errorList);
     }();
     inform(outcome);
 }

@@ -33,6 +33,22 @@ public:
     // After "Choose other bank" was cancelled: the bank shown stays, with a new error list.
     void keepBank();
 
+    // The full path of the bank shown.
+    const QString &bankPath() const { return BankPath; }
+    // The error count of the completed scan the list shown comes from; nothing before one.
+    std::optional<int> checkedErrorCount() const { return m_session.checkedErrorCount(); }
+
+signals:
+    void otherBankRequested();
+    // A bank was dropped on the window; it is taken as if chosen in the chooser.
+    void bankDropped(const QString &path);
+    // The main window is closing, and with it the program.
+    void closing();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
     // The scan: reads the bank once by its full path and lists every error byte found.
     void btnStrClick();
     void ExitBtnClick();
@@ -52,20 +68,6 @@ public:
 
     QString BankPath; // full path of the bank shown
 
-    // The error count of the completed scan the list shown comes from; nothing before one.
-    std::optional<int> checkedErrorCount() const { return m_session.checkedErrorCount(); }
-
-signals:
-    void otherBankRequested();
-    // A bank was dropped on the window; it is taken as if chosen in the chooser.
-    void bankDropped(const QString &path);
-    // The main window is closing, and with it the program.
-    void closing();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
     // A fresh list for the bank shown: its header lines, nothing checked, repair ready.
     void startNewList();
     // Scans the bank and puts what it found into the session and the list.

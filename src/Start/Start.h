@@ -24,10 +24,8 @@ public:
     // Takes `path` as if it had been chosen in the chooser (a bank dropped or named at start).
     void takeBank(const QString &path);
 
-    QLabel *Image1;
-    QPushButton *BitBtn1;
-    platform::OpenDialog OpenDialog1;
-    QString StartDir; // the current directory when the chooser last opened
+    // The current directory when the chooser last opened.
+    const QString &startDir() const { return StartDir; }
 
 signals:
     void bankChosen(const QString &path);
@@ -36,4 +34,10 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    QLabel *Image1;
+    QPushButton *BitBtn1;
+    platform::OpenDialog OpenDialog1;
+    QString StartDir;
 };

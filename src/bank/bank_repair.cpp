@@ -36,19 +36,17 @@ ScanResult BankRepair::scan(const std::string &bankPath, RepairSession &session)
     return session.scan(std::span(m_buffer).first(std::min(wanted, m_buffered)));
 }
 
-Outcome BankRepair::writeRepairedCopy(RepairSession &session, std::string_view outputFolder,
+Outcome BankRepair::writeRepairedCopy(RepairSession &session, const Output &repaired,
                                       std::span<const FileIdentity> otherBanks)
 {
     if (!session.needsCopy()) {
         m_bank.close();
         return {session.repairMessage({}), {}};
     }
-    const std::string output = outputPath(m_bankPath, outputFolder, session.repairedFileName());
-    const bool keptPrivate = copyTo(session, output, otherBanks);
-    // Beside the bank the message names the copy as the window always has; elsewhere, its path.
-    return {session.repairMessage(outputFolder.empty() ? session.repairedFileName() : output) +
+    const bool keptPrivate = copyTo(session, repaired.path, otherBanks);
+    return {session.repairMessage(repaired.named) +
                 (keptPrivate ? keptPrivateNote() : std::string()),
-            output};
+            repaired.path};
 }
 
 bool BankRepair::copyTo(RepairSession &session, const std::string &outputPath,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "names.h"
 #include "outcome.h"
 #include "posix_file.h"
 #include "repair_copy.h"
@@ -32,11 +33,11 @@ public:
     ScanResult scan(const std::string &bankPath, RepairSession &session);
 
     // The rest of the repair command for the bank scanned last, through the same `session`: a
-    // clean bank is only reported; otherwise "corr-{name}" is written into `outputFolder`, or
-    // beside the bank when that is empty, and never over the bank or any of `otherBanks`.
-    // Throws InOutError, or FileError "Cannot create file ..." for a name longer than the file
-    // system takes.
-    Outcome writeRepairedCopy(RepairSession &session, std::string_view outputFolder = {},
+    // clean bank is only reported; otherwise the copy is written as `repaired` (the bank's
+    // "corr-" output, see outputsFor()), never over the bank or any of `otherBanks`. Throws
+    // InOutError, or FileError "Cannot create file ..." for a name longer than the file system
+    // takes.
+    Outcome writeRepairedCopy(RepairSession &session, const Output &repaired,
                               std::span<const FileIdentity> otherBanks = {});
 
 private:

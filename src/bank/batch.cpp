@@ -63,21 +63,21 @@ std::vector<std::string> Batch::repair(const std::string &bankPath, const std::s
 {
     RepairSession session{std::string(fileNamePart(bankPath)), terminalText};
     const ScanResult scan = m_repair.scan(bankPath, session);
+    const Outputs outputs = outputsFor(bankPath, m_outputFolder);
     if (!scan.clean()) {
         // Checked before anything is written, so that a refused bank leaves no file at all.
-        std::vector<std::string> outputs{
-            outputPath(bankPath, m_outputFolder, repairedFileName(bankPath))};
+        std::vector<std::string> written{outputs.repaired.path};
         if (m_report)
-            outputs.push_back(outputPath(bankPath, m_outputFolder, errorListFileName(bankPath)));
-        refuseWrittenNames(outputs);
+            written.push_back(outputs.errorList.path);
+        refuseWrittenNames(written);
     }
-    std::vector<std::string> messages{remember(m_repair.writeRepairedCopy(session, m_outputFolder, m_identities))};
+    std::vector<std::string> messages{
+        remember(m_repair.writeRepairedCopy(session, outputs.repaired, m_identities))};
     // A clean bank has nothing to save, which its one message has said already.
     if (m_report && !scan.clean())
         messages.push_back(
-            remember(saveErrorList(bankPath, session,
-                                   errorListText(codePageName, scan),
-                                   m_outputFolder, m_identities)));
+            remember(saveErrorList(bankPath, session, errorListText(codePageName, scan),
+                                   outputs.errorList, m_identities)));
     return messages;
 }
 

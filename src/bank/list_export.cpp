@@ -7,21 +7,19 @@
 namespace bank {
 
 Outcome saveErrorList(const std::string &bankPath, const RepairSession &session,
-                      std::string_view listText, std::string_view outputFolder,
+                      std::string_view listText, const Output &errorList,
                       std::span<const FileIdentity> banks)
 {
     if (std::optional<std::string> why = session.whyNothingToSave())
         return {std::move(*why), {}};
-    const std::string listName = errorListFileName(bankPath);
-    const std::string output = outputPath(bankPath, outputFolder, listName);
     const bool keptPrivate =
-        saveTextFile(output, listText,
+        saveTextFile(errorList.path, listText,
                      banks.empty() ? identitiesOf(std::span(&bankPath, 1))
                                    : std::vector<FileIdentity>(banks.begin(), banks.end()),
                      readAccessOf(bankPath));
-    return {session.listSavedMessage(outputFolder.empty() ? listName : output) +
+    return {session.listSavedMessage(errorList.named) +
                 (keptPrivate ? keptPrivateNote() : std::string()),
-            output};
+            errorList.path};
 }
 
 } // namespace bank

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "names.h"
 #include "outcome.h"
 #include "posix_file.h"
 #include "repair_session.h"
@@ -16,12 +17,12 @@ namespace bank {
 // scan of this bank that the list comes from; nothing when it does not come from one (no scan
 // since the bank was chosen, or the last one failed), and then nothing is claimed about the
 // bank. Without a count, or with a count of 0, there is nothing to save and no file is
-// touched; otherwise `listText` is
-// saved as "err-{base}.txt" into `outputFolder`, or beside the bank, and never over a bank:
+// touched; otherwise `listText` is saved as `errorList` (the bank's "err-" output, see
+// outputsFor()), and never over a bank:
 // `banks` are those of the call, this one among them; when empty, this bank alone. Throws
 // FileError when the save fails.
 Outcome saveErrorList(const std::string &bankPath, const RepairSession &session,
-                      std::string_view listText, std::string_view outputFolder = {},
+                      std::string_view listText, const Output &errorList,
                       std::span<const FileIdentity> banks = {});
 
 } // namespace bank

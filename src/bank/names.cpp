@@ -55,6 +55,15 @@ std::string outputPath(std::string_view bankPath, std::string_view outputFolder,
     return outputFolder.empty() ? besideBank(bankPath, fileName) : joinPath(outputFolder, fileName);
 }
 
+Outputs outputsFor(std::string_view bankPath, std::string_view outputFolder)
+{
+    auto output = [&](std::string name) {
+        std::string path = outputPath(bankPath, outputFolder, name);
+        return Output{path, outputFolder.empty() ? std::move(name) : path};
+    };
+    return {output(repairedFileName(bankPath)), output(errorListFileName(bankPath))};
+}
+
 std::string absolutePath(const std::string &path)
 {
     std::error_code ignored;

@@ -32,6 +32,23 @@ std::string besideBank(std::string_view bankPath, std::string_view fileName);
 std::string outputPath(std::string_view bankPath, std::string_view outputFolder,
                        std::string_view fileName);
 
+// One output file of a bank: where it goes, and how the messages name it: by its name when it
+// lies beside the bank, as the window always has, by its path elsewhere.
+struct Output
+{
+    std::string path;
+    std::string named;
+};
+
+// The two outputs of a bank, "corr-{name}" and "err-{base}.txt", in `outputFolder`, or beside
+// the bank when that is empty: named once for all that writes or mentions them.
+struct Outputs
+{
+    Output repaired;
+    Output errorList;
+};
+Outputs outputsFor(std::string_view bankPath, std::string_view outputFolder = {});
+
 // `path` in absolute form, joined to the current directory when it is relative.
 std::string absolutePath(const std::string &path);
 

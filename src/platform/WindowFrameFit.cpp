@@ -1,6 +1,5 @@
 #include "WindowFrameFit.h"
 
-#include "WindowLook.h"
 #include "WindowPlacement.h"
 
 #include <QEvent>
@@ -25,6 +24,11 @@ void placeCentred(QWidget &window, QSize outerSize)
 }
 
 } // namespace
+
+QSize clientSizeFor(int outerWidth, int outerHeight)
+{
+    return {outerWidth - 2 * FrameWidth, outerHeight - CaptionHeight - FrameWidth};
+}
 
 WindowFrameFit::WindowFrameFit(QWidget *window, QSize outerSize)
     : QObject(window), m_window(window), m_outerSize(outerSize)

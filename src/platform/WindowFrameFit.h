@@ -8,6 +8,14 @@ class QWidget;
 
 namespace platform {
 
+// Window sizes in the layouts are outer sizes, frame and caption included. Qt sizes the client
+// area, so the frame is taken off: the one the window manager reports once the window is shown,
+// and until then, or where none is reported, a standard frame of 8 pixels left, right and
+// bottom and a 31-pixel caption.
+inline constexpr int FrameWidth = 8;
+inline constexpr int CaptionHeight = 31;
+QSize clientSizeFor(int outerWidth, int outerHeight);
+
 // Keeps a window's outer size, frame and caption included, as its layout gives it, and the
 // window in the middle of the screen, whatever frame the window manager draws. Until the
 // window manager has said how wide its frame is (a short while after the window is first

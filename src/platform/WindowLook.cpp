@@ -7,11 +7,6 @@
 
 namespace platform {
 
-QSize clientSizeFor(int outerWidth, int outerHeight)
-{
-    return {outerWidth - 2 * FrameWidth, outerHeight - CaptionHeight - FrameWidth};
-}
-
 void setUpWindow(QWidget &window, int outerWidth, int outerHeight)
 {
     // The window font and the button-face colour belong to the two windows; dialogs keep the

@@ -11,14 +11,6 @@ class QWidget;
 // The look the two windows share: their size, fonts and colours.
 namespace platform {
 
-// Window sizes in the layouts are outer sizes, frame and caption included. Qt sizes the client
-// area, so the frame is taken off: the one the window manager reports once the window is shown
-// (see WindowFrameFit), and until then, or where none is reported, a standard frame of 8 pixels
-// left, right and bottom and a 31-pixel caption.
-inline constexpr int FrameWidth = 8;
-inline constexpr int CaptionHeight = 31;
-QSize clientSizeFor(int outerWidth, int outerHeight);
-
 // Gives a new top-level window its font, colour and the given outer size, in the middle of
 // the screen, and keeps that size and place once the window manager's frame is known.
 void setUpWindow(QWidget &window, int outerWidth, int outerHeight);

@@ -136,7 +136,8 @@ inline bank::Outcome repairBank(const QString &bankPath, const QString &outputFo
     bank::BankRepair repair;
     bank::RepairSession session(QFileInfo(bankPath).fileName().toStdString());
     repair.scan(native(bankPath), session);
-    return repair.writeRepairedCopy(session, native(outputFolder));
+    return repair.writeRepairedCopy(
+        session, bank::outputsFor(native(bankPath), native(outputFolder)).repaired);
 }
 
 } // namespace fixtures

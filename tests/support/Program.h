@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QList>
 #include <QPushButton>
 #include <QStringList>
@@ -33,8 +34,8 @@ public:
         m_previousChooser = platform::setFileChooser(this);
         m_previousPresenter = platform::setMessagePresenter(this);
         m_windows = std::make_unique<ProgramWindows>();
-        Form1 = &m_windows->Form1;
-        Form2 = &m_windows->Form2;
+        Form1 = &m_windows->mainWindow();
+        Form2 = &m_windows->startWindow();
         if (start == Start::StartWindow)
             m_windows->start();
     }
@@ -54,13 +55,19 @@ public:
     void chooseBank(const QString &path)
     {
         answerChooser(path);
-        Form2->BitBtn1->click();
+        button("BitBtn1")->click();
     }
+
+    // The windows' controls, found by the names the layout gives them, as a user finds them
+    // by their captions: a test reaches a window only as the program's user can.
+    QPushButton *button(const char *name) const { return control<QPushButton>(name); }
+    QLabel *label(const char *name) const { return control<QLabel>(name); }
+    platform::ErrorListBox *Memo1() const { return control<platform::ErrorListBox>("Memo1"); }
 
     // The error list's text, as it would be saved.
     QByteArray listBytes() const
     {
-        const std::string text = Form1->Memo1->text();
+        const std::string text = Memo1()->text();
         return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
     }
 
@@ -73,7 +80,7 @@ public:
     {
         informations.append(text);
         // The repair button is disabled only once the message has been dismissed.
-        buttonEnabledDuringMessage.append(Form1->btnSave->isEnabled());
+        buttonEnabledDuringMessage.append(button("btnSave")->isEnabled());
         if (onMessage)
             onMessage();
     }
@@ -93,6 +100,17 @@ public:
     std::function<void()> onMessage; // runs while any message box is up
 
 private:
+    template <typename Control>
+    Control *control(const char *name) const
+    {
+        const QString objectName = QString::fromLatin1(name);
+        Control *found = Form1->findChild<Control *>(objectName);
+        if (!found)
+            found = Form2->findChild<Control *>(objectName);
+        Q_ASSERT_X(found, "Program", name);
+        return found;
+    }
+
     QString m_workingDirectory = QDir::currentPath();
     QList<std::optional<QString>> m_answers;
     platform::FileChooser *m_previousChooser = nullptr;
