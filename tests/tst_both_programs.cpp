@@ -2,7 +2,9 @@
 #include "support/Program.h"
 #include "support/RunProgram.h"
 
+#include <bank/messages.h>
 #include <bank/scan.h>
+#include <program_version.h>
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -43,9 +45,11 @@ void TestBothPrograms::sameFilesAsTheWindow()
     const Run run = runProgram(QStringLiteral(BRINDLE_CLI), {"repair", "--report", byCli.filePath(name)});
     QCOMPARE(run.status, 0);
     const QByteArray bank = byCli.filePath(name).toUtf8() + ": ";
-    QCOMPARE(run.out, bank + "File \"My Bänk.v2.d10\" has 5 errors.\n" + bank +
-                          "Corrected file was saved as \"corr-My Bänk.v2.d10\" !!!\n" + bank +
-                          "Error list was saved to file \"err-My Bänk.v2.txt\" .\n");
+    QCOMPARE(run.out, bank + fixtures::bytesOf(bank::repairedMessage(
+                                 "My Bänk.v2.d10", 5, "corr-My Bänk.v2.d10"))
+                                 .replace("\r\n", "\n" + bank) +
+                          "\n" + bank +
+                          fixtures::bytesOf(bank::listSavedMessage("err-My Bänk.v2.txt")) + "\n");
     for (const QString &output :
          {QStringLiteral("corr-My Bänk.v2.d10"), QStringLiteral("err-My Bänk.v2.txt")}) {
         const QByteArray windowBytes = fixtures::readFile(byWindow.filePath(output));
@@ -112,8 +116,11 @@ void TestBothPrograms::hostileNamesAreText()
     const Run check = runProgram(QStringLiteral(BRINDLE_CLI), {"check", "--", path});
     QCOMPARE(check.out, bank + ": 1 error\n" + fixtures::bytesOf(bank::errorLine(1, 2, "Sound 02  ")) + "\n");
     const Run repair = runProgram(QStringLiteral(BRINDLE_CLI), {"repair", "--", path});
-    QCOMPARE(repair.out, bank + ": File \"" + onTerminal + "\" has 1 errors.\n" + bank +
-                             ": Corrected file was saved as \"corr-" + onTerminal + "\" !!!\n");
+    QCOMPARE(repair.out, bank + ": " +
+                             fixtures::bytesOf(bank::repairedMessage(onTerminal.toStdString(), 1,
+                                                                     "corr-" + onTerminal.toStdString()))
+                                 .replace("\r\n", "\n" + bank + ": ") +
+                             "\n");
     const QString missing = QFile::decodeName(folder + "gone " + name);
     const QByteArray gone = folder + "gone " + onTerminal;
     const Run failed = runProgram(QStringLiteral(BRINDLE_CLI), {"check", "--", missing});
@@ -129,7 +136,7 @@ void TestBothPrograms::windowProgramArguments_data()
     QTest::addColumn<QByteArray>("err");
 
     QTest::newRow("--version") << QStringList{"--version"} << 0
-                               << QByteArray("Brindle Fixer 1.3.0.0") << QByteArray();
+                               << QByteArray("Brindle Fixer " + QByteArray(program::Version.data(), program::Version.size())) << QByteArray();
     QTest::newRow("--help") << QStringList{"--help"} << 0
                             << QByteArray("Brindle for D-10 sound bank file fixer") << QByteArray();
     QTest::newRow("two banks") << QStringList{"a.d10", "b.d10"} << 2 << QByteArray()
@@ -141,12 +148,12 @@ void TestBothPrograms::windowProgramArguments_data()
         << QByteArray();
     // Qt's own options are left to Qt, in each of the forms every Qt program takes.
     QTest::newRow("-platform offscreen") << QStringList{"-platform", "offscreen", "--version"} << 0
-                                         << QByteArray("Brindle Fixer 1.3.0.0") << QByteArray();
+                                         << QByteArray("Brindle Fixer " + QByteArray(program::Version.data(), program::Version.size())) << QByteArray();
     QTest::newRow("-style Fusion -reverse") << QStringList{"-style", "Fusion", "-reverse", "-v"}
-                                            << 0 << QByteArray("Brindle Fixer 1.3.0.0")
+                                            << 0 << QByteArray("Brindle Fixer " + QByteArray(program::Version.data(), program::Version.size()))
                                             << QByteArray();
     QTest::newRow("--style=Fusion") << QStringList{"--style=Fusion", "--version"} << 0
-                                    << QByteArray("Brindle Fixer 1.3.0.0") << QByteArray();
+                                    << QByteArray("Brindle Fixer " + QByteArray(program::Version.data(), program::Version.size())) << QByteArray();
     // A named bank that cannot be one is refused at once, as a drop is.
     QTest::newRow("a missing bank")
         << QStringList{"-platform", "offscreen", "%DIR%/gone.d10"} << 2 << QByteArray()

@@ -2,6 +2,7 @@
 #include "support/RunProgram.h"
 
 #include <bank/messages.h>
+#include <program_version.h>
 #include <bank/repair_copy.h>
 #include <bank/terminal_text.h>
 
@@ -149,7 +150,7 @@ void TestCli::exitStatus()
         QVERIFY2(run.err.contains(error.replace("%DIR%", QFile::encodeName(QDir::currentPath()))),
                  run.err.constData());
     if (arguments == QStringList{"--version"})
-        QCOMPARE(run.out, QByteArray("brindle-fixer-cli 1.3.0.0\n"));
+        QCOMPARE(run.out, "brindle-fixer-cli " + QByteArray(program::Version.data(), program::Version.size()) + "\n");
     if (arguments == QStringList{"--help"})
         QVERIFY(run.out.contains("repair") && run.out.contains("JSON Lines") &&
                 run.out.contains("| jq "));

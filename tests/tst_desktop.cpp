@@ -2,6 +2,8 @@
 #include "support/FaultyFiles.h"
 #include "support/Program.h"
 
+#include <program_version.h>
+
 #include <QAccessible>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -241,7 +243,7 @@ void TestDesktop::accessibleNames()
                             static_cast<QWidget *>(m_program->Form2)}) {
         QAccessibleInterface *frame = accessible(window);
         QCOMPARE(frame->role(), QAccessible::Window);
-        QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Brindle file fixer. Version 1.3"));
+        QCOMPARE(frame->text(QAccessible::Name), QLatin1StringView(program::Caption));
         QList<QObject *> children;
         for (int index = 0; index < frame->childCount(); ++index) {
             children << frame->child(index)->object();

@@ -2,6 +2,8 @@
 #include "support/FaultyFiles.h"
 #include "support/Program.h"
 
+#include <bank/messages.h>
+
 #include <bank/repair_copy.h>
 
 #include <QTemporaryDir>
@@ -62,7 +64,8 @@ void TestRepairCommand::cleanBank()
     chooseBankWith(fixtures::withErrorsAt(fixtures::cleanBank(), {0, 266, 257, 16385, 29000}));
     m_program->button("btnSave")->click();
 
-    QCOMPARE(m_program->informations, QStringList{"File \"bank.d10\" has no errors."});
+    QCOMPARE(m_program->informations,
+             QStringList{QString::fromStdString(bank::noErrorsMessage("bank.d10"))});
     QCOMPARE(m_program->buttonEnabledDuringMessage, QList<bool>{true});
     QVERIFY(!m_program->button("btnSave")->isEnabled());
     QVERIFY(!QFile::exists(repairedPath()));
@@ -75,27 +78,26 @@ void TestRepairCommand::errorsFound_data()
 {
     QTest::addColumn<QList<int>>("errorOffsets");
     QTest::addColumn<QByteArray>("lines");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("count");
 
-    QTest::newRow("one error") << QList<int>{267} << QByteArray("1)  2. Sound 02  \r\n")
-                               << "File \"bank.d10\" has 1 errors.\r\n"
-                                  "Corrected file was saved as \"corr-bank.d10\" !!!";
+    QTest::newRow("one error") << QList<int>{267} << QByteArray("1)  2. Sound 02  \r\n") << 1;
     QTest::newRow("sounds 2, 9, 10 and 64, and one outside the examined ranges")
         << QList<int>{267, 268, 8 * 256 + 50, 9 * 256 + 11, 16384, 20000}
         << QByteArray("1)  2. Sound 02  \r\n2)  2. Sound 02  \r\n3)  9. Sound 09  \r\n"
                       "4) 10. Sound 10  \r\n5) 64. Sound 64  \r\n")
-        << "File \"bank.d10\" has 5 errors.\r\nCorrected file was saved as \"corr-bank.d10\" !!!";
+        << 5;
     QTest::newRow("first name byte of the next sound")
         << QList<int>{3 * 256, 3 * 256 + 20}
-        << QByteArray("1)  3. Sound 03  \r\n2)  4. \xFEound 04  \r\n")
-        << "File \"bank.d10\" has 2 errors.\r\nCorrected file was saved as \"corr-bank.d10\" !!!";
+        << QByteArray("1)  3. Sound 03  \r\n2)  4. \xFEound 04  \r\n") << 2;
 }
 
 void TestRepairCommand::errorsFound()
 {
     QFETCH(QList<int>, errorOffsets);
     QFETCH(QByteArray, lines);
-    QFETCH(QString, message);
+    QFETCH(int, count);
+    const QString message =
+        QString::fromStdString(bank::repairedMessage("bank.d10", count, "corr-bank.d10"));
     Bytes bank = fixtures::cleanBank(bank::ImageSize + 1000);
     for (int offset : errorOffsets)
         bank[offset] = bank::ErrorByte;

@@ -1,5 +1,7 @@
 #include "support/Program.h"
 
+#include <program_version.h>
+
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -28,10 +30,10 @@ private:
 
 void TestWindows::startUpState()
 {
-    QCOMPARE(m_program->Form2->windowTitle(), QStringLiteral("Brindle file fixer. Version 1.3"));
-    QCOMPARE(m_program->Form1->windowTitle(), QStringLiteral("Brindle file fixer. Version 1.3"));
+    QCOMPARE(m_program->Form2->windowTitle(), QLatin1StringView(program::Caption));
+    QCOMPARE(m_program->Form1->windowTitle(), QLatin1StringView(program::Caption));
     QCOMPARE(QApplication::applicationName(), QStringLiteral("Brindle Fixer"));
-    QCOMPARE(QApplication::applicationVersion(), QStringLiteral("1.3.0.0"));
+    QCOMPARE(QApplication::applicationVersion(), QLatin1StringView(program::Version));
     QVERIFY(!QApplication::windowIcon().isNull());
     QCOMPARE(QApplication::windowIcon().availableSizes().value(0), QSize(16, 16));
     QVERIFY(m_program->Form2->isVisible());
