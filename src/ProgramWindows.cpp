@@ -1,15 +1,17 @@
 #include "ProgramWindows.h"
 
-ProgramWindows::ProgramWindows()
+ProgramWindows::ProgramWindows() : Form2(m_choice)
 {
-    // A bank chosen in the start window is shown in the main window.
-    QObject::connect(&Form2, &TForm2::bankChosen, &Form1, &TForm1::showBank);
+    // A chosen bank is shown in the main window, and the start window is not needed again.
+    QObject::connect(&m_choice, &platform::BankChoice::bankChosen, &Form1, &TForm1::showBank);
+    QObject::connect(&m_choice, &platform::BankChoice::bankChosen, &Form2, &QWidget::hide);
     // "Choose other bank" runs the start window's chooser, which stays hidden meanwhile; a
-    // cancel there leaves the main window on its bank, with a new list. A bank dropped on the
-    // main window is taken as the chooser would take it.
+    // cancel there leaves the main window on its bank, with a new list. A bank dropped on
+    // either window is taken as the chooser would take it.
     QObject::connect(&Form1, &TForm1::otherBankRequested, &Form2, &TForm2::BitBtn1Click);
-    QObject::connect(&Form2, &TForm2::choiceCancelled, &Form1, &TForm1::keepBank);
-    QObject::connect(&Form1, &TForm1::bankDropped, &Form2, &TForm2::takeBank);
+    QObject::connect(&m_choice, &platform::BankChoice::choiceCancelled, &Form1, &TForm1::keepBank);
+    QObject::connect(&Form1, &TForm1::bankDropped, &m_choice, &platform::BankChoice::take);
+    QObject::connect(&Form2, &TForm2::bankDropped, &m_choice, &platform::BankChoice::take);
     // Closing the main window closes the principal window, which ends the program.
     QObject::connect(&Form1, &TForm1::closing, &Form2, &QWidget::close);
 }
@@ -21,5 +23,5 @@ void ProgramWindows::start()
 
 void ProgramWindows::startWith(const QString &path)
 {
-    Form2.takeBank(path);
+    m_choice.take(path);
 }

@@ -2,6 +2,7 @@
 
 #include <Main/Main.h>
 #include <Start/Start.h>
+#include <platform/BankChoice.h>
 
 // Owns the program's two windows and connects them; neither window knows the other. The start
 // window is created first: it is the principal window, whose closing ends the program.
@@ -20,6 +21,7 @@ public:
     TForm1 &mainWindow() { return Form1; }
 
 private:
+    platform::BankChoice m_choice; // of the bank shown, however it is chosen
     TForm2 Form2;
     TForm1 Form1;
 };

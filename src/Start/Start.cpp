@@ -40,7 +40,7 @@ QIcon buttonPicture()
 
 } // namespace
 
-TForm2::TForm2(QWidget *parent) : QWidget(parent)
+TForm2::TForm2(platform::BankChoice &choice, QWidget *parent) : QWidget(parent), m_choice(choice)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(platform::windowCaption());
@@ -68,9 +68,8 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
     BitBtn1->setAccessibleName(QStringLiteral("Load bank file"));
     platform::setAccessibleRole(*this, QAccessible::Window);
 
-    OpenDialog1.Filter = {QStringLiteral("Brindle bank files"), QStringLiteral("*.d10")};
     connect(new platform::BankDropTarget(this), &platform::BankDropTarget::bankDropped, this,
-            &TForm2::takeBank);
+            &TForm2::bankDropped);
 
     new platform::ReturnKeyPressesButtons(this);
 
@@ -80,22 +79,8 @@ TForm2::TForm2(QWidget *parent) : QWidget(parent)
 void TForm2::BitBtn1Click()
 {
     StartDir = QDir::currentPath();
-    OpenDialog1.InitialDir = StartDir;
     // Once a bank is shown this window is hidden, and the chooser belongs to the window in use.
-    QWidget *const owner = isVisible() ? this : QApplication::activeWindow();
-    if (!OpenDialog1.Execute(owner)) {
-        emit choiceCancelled();
-        return;
-    }
-    emit bankChosen(OpenDialog1.FileName);
-    hide();
-}
-
-void TForm2::takeBank(const QString &path)
-{
-    OpenDialog1.Accept(path);
-    emit bankChosen(path);
-    hide();
+    m_choice.choose(isVisible() ? this : QApplication::activeWindow(), StartDir);
 }
 
 void TForm2::closeEvent(QCloseEvent *event)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <platform/OpenDialog.h>
+#include <platform/BankChoice.h>
 
 #include <QString>
 #include <QWidget>
@@ -8,29 +8,25 @@
 class QLabel;
 class QPushButton;
 
-// The start window: the title picture and the button that chooses a bank. It knows nothing of
-// the main window: a choice leaves it as bankChosen().
+// The start window: the title picture and the button that chooses a bank through `choice`.
+// It knows nothing of the main window.
 class TForm2 : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TForm2(QWidget *parent = nullptr);
+    explicit TForm2(platform::BankChoice &choice, QWidget *parent = nullptr);
 
-    // Runs the file chooser on the current folder; a choice is reported and hides this window,
-    // a cancel is reported and changes nothing but StartDir.
+    // Runs the file chooser on the current folder; `choice` reports a choice or a cancel, which
+    // changes nothing but StartDir.
     void BitBtn1Click();
-
-    // Takes `path` as if it had been chosen in the chooser (a bank dropped or named at start).
-    void takeBank(const QString &path);
 
     // The current directory when the chooser last opened.
     const QString &startDir() const { return StartDir; }
 
 signals:
-    void bankChosen(const QString &path);
-    // The chooser was closed without a choice (or with one it could not take).
-    void choiceCancelled();
+    // A bank was dropped on the window; it is taken as if chosen in the chooser.
+    void bankDropped(const QString &path);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -38,6 +34,6 @@ protected:
 private:
     QLabel *Image1;
     QPushButton *BitBtn1;
-    platform::OpenDialog OpenDialog1;
+    platform::BankChoice &m_choice;
     QString StartDir;
 };
