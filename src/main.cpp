@@ -14,47 +14,34 @@
 
 namespace {
 
-enum ExitStatus { Ended = 0, WrongArguments = 2 };
+enum ExitStatus { Ended = 0, NoDisplay = 1, WrongArguments = 2 };
 
-// The options that QApplication takes out of the arguments itself, as in every Qt program
-// (-platform offscreen, -style Fusion, --style=Fusion, -reverse, ...); the first list is of those
-// that take a value.
-const QStringList QtOptionsWithValue = {
-    QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
-    QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
-    QStringLiteral("qmljsdebugger"),   QStringLiteral("qwindowgeometry"),
-    QStringLiteral("qwindowicon"),     QStringLiteral("qwindowtitle"),
-    QStringLiteral("session"),         QStringLiteral("display"),
-    QStringLiteral("geometry"),        QStringLiteral("style"),
-    QStringLiteral("stylesheet"),      QStringLiteral("name"),
-    QStringLiteral("title"),           QStringLiteral("visual")};
-const QStringList QtFlags = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
-                             QStringLiteral("nograb"), QStringLiteral("dograb")};
+// The platform Qt falls back on when no display can be opened: it opens none, so that --help,
+// --help-all and --version work on a terminal too, and the program can say why it cannot show
+// its windows instead of aborting.
+constexpr char NoDisplayPlatform[] = "minimal";
 
-// `arguments` without Qt's own options, which are left to QApplication.
-QStringList withoutQtOptions(const QStringList &arguments)
+// Asks Qt to try the desktop's own platform first, as it would, and then the one that needs
+// no display; left alone where the user chose a platform. Returns whether the fallback is ours.
+bool fallBackToNoDisplay()
 {
-    QStringList kept = arguments.mid(0, 1);
-    for (qsizetype index = 1; index < arguments.size(); ++index) {
-        const QString &argument = arguments[index];
-        if (argument == QLatin1String("--")) {
-            kept += arguments.mid(index);
-            break;
-        }
-        if (argument.size() < 2 || !argument.startsWith(QLatin1Char('-'))) {
-            kept << argument;
-            continue;
-        }
-        const QString option = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
-        const QString name = option.section(QLatin1Char('='), 0, 0);
-        if (QtOptionsWithValue.contains(name)) {
-            if (!option.contains(QLatin1Char('=')))
-                ++index; // the value follows as an argument of its own
-        } else if (!QtFlags.contains(name)) {
-            kept << argument;
-        }
-    }
-    return kept;
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return false;
+    const bool wayland = qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+    qputenv("QT_QPA_PLATFORM", QByteArray(wayland ? "wayland;xcb;" : "xcb;wayland;") +
+                                   NoDisplayPlatform);
+    return true;
+}
+
+// Qt's remarks on each platform it tries and cannot use, and the no-display platform's on a
+// session that is not there; whether a display was opened is said once, by the program.
+void quietWithoutDisplay(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if ((context.category && QByteArray(context.category).startsWith("qt.qpa")) ||
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (type != QtDebugMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
 [[noreturn]] void refuse(const QString &problem, const QString &help = {})
@@ -89,49 +76,26 @@ void describeCommandLine(QCommandLineParser &parser)
                                  QStringLiteral("[BANK]"));
 }
 
-// --help-all lists Qt's window options too, which only a GUI application knows: one is made on
-// the platform that needs no display, and the parser prints the help and ends the process.
-[[noreturn]] void showHelpWithQtOptions(int argc, char *argv[])
+// brindle-fixer [Qt options] [BANK]: Qt has taken its own options out of the arguments by now.
+// Ends the process for --help, --help-all and --version, and for wrong arguments.
+std::optional<QString> bankFromCommandLine(const QApplication &application)
 {
-    qputenv("QT_QPA_PLATFORM", "minimal");
-    // Only the help is wanted: not the platform's remarks about a session that is not there.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    QApplication application(argc, argv);
-    platform::configureNames();
     QCommandLineParser parser;
     describeCommandLine(parser);
-    parser.process(application);
-    std::exit(Ended); // not reached: process() ends the process for --help-all
-}
-
-// Reads the command line before any window exists, so that --help, --help-all and --version
-// work without a desktop: brindle-fixer [Qt options] [BANK]. Ends the process for those and for
-// wrong arguments.
-std::optional<QString> bankFromCommandLine(int argc, char *argv[])
-{
-    bool helpWithQtOptions = false;
-    std::optional<QString> bank;
-    {
-        QCoreApplication reading(argc, argv);
-        platform::configureNames();
-        QCommandLineParser parser;
-        describeCommandLine(parser);
-        const bool parsed = parser.parse(withoutQtOptions(QCoreApplication::arguments()));
-        helpWithQtOptions = parsed && parser.isSet(QStringLiteral("help-all"));
-        if (parsed && !helpWithQtOptions && parser.isSet(QStringLiteral("help")))
-            parser.showHelp(Ended);
-        if (parsed && !helpWithQtOptions && parser.isSet(QStringLiteral("version")))
-            parser.showVersion();
-        if (!parsed || parser.positionalArguments().size() > 1)
-            refuse(parsed ? QStringLiteral("Only one bank can be shown.") : parser.errorText(),
-                   QLatin1Char('\n') + parser.helpText());
-        if (!helpWithQtOptions && !parser.positionalArguments().isEmpty()) {
-            bank = QFileInfo(parser.positionalArguments().constFirst()).absoluteFilePath();
-            refuseIfNotABank(*bank);
-        }
-    }
-    if (helpWithQtOptions)
-        showHelpWithQtOptions(argc, argv);
+    const bool parsed = parser.parse(application.arguments());
+    if (parsed && parser.isSet(QStringLiteral("help-all")))
+        parser.process(application); // lists Qt's options too, and ends the process
+    if (parsed && parser.isSet(QStringLiteral("help")))
+        parser.showHelp(Ended);
+    if (parsed && parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+    if (!parsed || parser.positionalArguments().size() > 1)
+        refuse(parsed ? QStringLiteral("Only one bank can be shown.") : parser.errorText(),
+               QLatin1Char('\n') + parser.helpText());
+    if (parser.positionalArguments().isEmpty())
+        return std::nullopt;
+    const QString bank = QFileInfo(parser.positionalArguments().constFirst()).absoluteFilePath();
+    refuseIfNotABank(bank);
     return bank;
 }
 
@@ -139,10 +103,22 @@ std::optional<QString> bankFromCommandLine(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    const std::optional<QString> bank = bankFromCommandLine(argc, argv);
-
+    const bool oursToSay = fallBackToNoDisplay();
+    const QtMessageHandler standardHandler = qInstallMessageHandler(quietWithoutDisplay);
     QApplication application(argc, argv);
+    const bool noDisplay =
+        oursToSay && QGuiApplication::platformName() == QLatin1String(NoDisplayPlatform);
+    if (!noDisplay)
+        qInstallMessageHandler(standardHandler);
     platform::configureApplication(application);
+
+    const std::optional<QString> bank = bankFromCommandLine(application);
+    if (noDisplay) {
+        std::fprintf(stderr, "brindle-fixer: no display could be opened: it needs a desktop "
+                             "session (X11 or Wayland); for a terminal there is "
+                             "brindle-fixer-cli.\n");
+        return NoDisplay;
+    }
 
     ProgramWindows windows;
     if (bank)

@@ -162,6 +162,9 @@ void TestBothPrograms::windowProgramArguments_data()
     QTest::newRow("a folder") << QStringList{"%DIR%/folder.d10"} << 2 << QByteArray()
                               << QByteArray("brindle-fixer: Cannot open file "
                                             "\"%DIR%/folder.d10\". Is a directory.\n");
+    // With no display at all, the program says so and ends, instead of aborting.
+    QTest::newRow("no display") << QStringList{} << 1 << QByteArray()
+                                << QByteArray("brindle-fixer: no display could be opened");
     QTest::newRow("a FIFO") << QStringList{"%DIR%/fifo.d10"} << 2 << QByteArray()
                             << QByteArray("brindle-fixer: Cannot open file \"%DIR%/fifo.d10\". "
                                           "Not a regular file.\n");
