@@ -1,6 +1,6 @@
 #include <ProgramWindows.h>
 #include <bank/errors.h>
-#include <codepage/CodePage.h>
+#include <strings/NativePath.h>
 #include <platform/Application.h>
 #include <program_version.h>
 
@@ -61,7 +61,7 @@ void refuseIfNotABank(const QString &path)
                                        : 0;
     if (error != 0)
         refuse(QString::fromStdString(
-            bank::withFullStop(bank::cannotOpen(platform::toNativePath(path), error).what())));
+            bank::withFullStop(bank::cannotOpen(strings::toNativePath(path), error).what())));
 }
 
 void describeCommandLine(QCommandLineParser &parser)

@@ -1,6 +1,6 @@
 #include "support/BankFiles.h"
 
-#include <codepage/CodePage.h>
+#include <strings/CodePageString.h>
 #include <platform/ErrorListBox.h>
 
 #include <QApplication>
@@ -79,14 +79,14 @@ void TestErrorList::everyByteComesBack()
     QCOMPARE(bytesOf(list.text()), all + "\r\n" + all + "\r\n");
 
     // The code page on its own, and the characters the windows show for it.
-    QCOMPARE(bytesOf(platform::toCodePage(platform::fromCodePage(view(all)))), all);
-    QCOMPARE(platform::fromCodePage("\x80\xC4\xE9\xA0"), QStringLiteral("€Äé\u00A0"));
+    QCOMPARE(bytesOf(strings::toCodePage(strings::fromCodePage(view(all)))), all);
+    QCOMPARE(strings::fromCodePage("\x80\xC4\xE9\xA0"), QStringLiteral("€Äé\u00A0"));
     // The program's own table reads every byte as Qt's windows-1252 converter (ICU) does.
     QStringDecoder reference("windows-1252");
     QVERIFY(reference.isValid());
     for (int byte = 0; byte < 256; ++byte) {
         const char raw = static_cast<char>(byte);
-        QCOMPARE(platform::fromCodePage(std::string_view(&raw, 1)),
+        QCOMPARE(strings::fromCodePage(std::string_view(&raw, 1)),
                  reference.decode(QByteArrayView(&raw, 1)));
     }
 }
@@ -99,7 +99,7 @@ void TestErrorList::userTextOutsideCodePage()
     list.insertPlainText(QStringLiteral("Ж€😀\n"));
     QCOMPARE(bytesOf(list.text()), QByteArray("line\r\n?\x80?\r\n"));
     // The file name in the header can hold any character; what the code page lacks becomes '?'.
-    list.appendLine(platform::codePageName("Brindle Sound bank \"Łódź.d10\"."));
+    list.appendLine(strings::codePageName("Brindle Sound bank \"Łódź.d10\"."));
     QVERIFY(list.text().ends_with("Brindle Sound bank \"?\xF3"
                                   "d?.d10\".\r\n"));
 }
@@ -142,7 +142,7 @@ void TestErrorList::fileNamesInCodePage()
 {
     QFETCH(QByteArray, fileName);
     QFETCH(QByteArray, inList);
-    QCOMPARE(bytesOf(platform::codePageName(view(fileName))), inList);
+    QCOMPARE(bytesOf(strings::codePageName(view(fileName))), inList);
 }
 
 QTEST_MAIN(TestErrorList)

@@ -4,7 +4,8 @@
 #include <bank/error_list.h>
 #include <bank/list_export.h>
 #include <bank/names.h>
-#include <codepage/CodePage.h>
+#include <strings/CodePageString.h>
+#include <strings/NativePath.h>
 #include <platform/AccessibleRoles.h>
 #include <platform/Application.h>
 #include <platform/BankDrop.h>
@@ -50,7 +51,7 @@ QLabel *makeLabel(QWidget *parent, const char *name, QRect place, const QColor &
 
 void inform(const bank::Outcome &outcome)
 {
-    platform::showInformation(platform::fromNativePath(outcome.message));
+    platform::showInformation(strings::fromNativePath(outcome.message));
 }
 
 } // namespace
@@ -118,8 +119,8 @@ void TForm1::showBank(const QString &path)
 {
     platform::setLabelText(*Label4, QStringLiteral("Bank name:"));
     BankPath = path;
-    m_bankPathBytes = platform::toNativePath(path);
-    platform::setLabelText(*Label6, platform::visibleText(platform::fromNativePath(
+    m_bankPathBytes = strings::toNativePath(path);
+    platform::setLabelText(*Label6, platform::visibleText(strings::fromNativePath(
                                         bank::fileNamePart(m_bankPathBytes))));
     // A long name runs past the window's edge, where it is cut off; it can still be read whole.
     // A tooltip has no plain-text setting: the name goes in escaped.
@@ -147,7 +148,7 @@ void TForm1::startNewList()
     // header lines over an earlier, complete error report and call it a success.
     const std::string name(bank::fileNamePart(m_bankPathBytes));
     m_session = bank::RepairSession(name);
-    for (const std::string &line : bank::headerLines(platform::codePageName(name)))
+    for (const std::string &line : bank::headerLines(strings::codePageName(name)))
         Memo1->appendLine(line);
 }
 

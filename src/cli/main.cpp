@@ -7,7 +7,7 @@
 #include <bank/names.h>
 #include <bank/scan.h>
 #include <bank/terminal_text.h>
-#include <codepage/CodePage.h>
+#include <strings/CodePageString.h>
 #include <program_version.h>
 
 #include <CLI/CLI.hpp>
@@ -34,7 +34,7 @@ std::string forTerminal(std::string_view line)
 {
     std::string shown;
     for (const char byte : bank::beforeFirstZero(line)) {
-        const QString character = platform::fromCodePage(std::string_view(&byte, 1));
+        const QString character = strings::fromCodePage(std::string_view(&byte, 1));
         const QChar decoded = character.front();
         if (decoded.isPrint() && decoded.category() != QChar::Other_Control) {
             shown += character.toStdString();
@@ -129,7 +129,7 @@ void showAsJson(const std::string &bankPath, const bank::ScanResult &scan)
     for (const bank::FoundError &error : scan.found)
         found.append(QJsonObject{{"number", error.number},
                                  {"sound", error.sound},
-                                 {"name", platform::fromCodePage(error.name)},
+                                 {"name", strings::fromCodePage(error.name)},
                                  {"offset", static_cast<qint64>(error.offset)}});
     QJsonObject line{{"errors", scan.errorCount()}, {"found", found}};
     insertText(line, QStringLiteral("path"), bankPath);
@@ -151,7 +151,7 @@ int repair(const std::vector<std::string> &banks, const std::string &outputDir, 
     for (const std::string &bankPath : batch.banks()) {
         try {
             const std::string name(bank::fileNamePart(bankPath));
-            for (const std::string &message : batch.repair(bankPath, platform::codePageName(name)))
+            for (const std::string &message : batch.repair(bankPath, strings::codePageName(name)))
                 say(bankPath, message);
         } catch (const std::exception &failure) {
             fail(bankPath, failure);

@@ -7,6 +7,9 @@ class QApplication;
 // What the window program is called and how it starts.
 namespace platform {
 
+// The application title: the program's name, and the caption of its message boxes.
+inline constexpr char ApplicationTitle[] = "Brindle Fixer";
+
 // The caption of both windows: "Brindle file fixer. Version {major}.{minor}".
 QString windowCaption();
 

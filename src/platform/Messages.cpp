@@ -1,6 +1,7 @@
 #include "Messages.h"
 
 #include "AccessibleRoles.h"
+#include "Application.h"
 #include "WindowPlacement.h"
 
 #include <bank/errors.h>

@@ -8,8 +8,6 @@ class QWidget;
 // a MessagePresenter, which tests replace to read and answer the boxes.
 namespace platform {
 
-inline constexpr char ApplicationTitle[] = "Brindle Fixer";
-
 class MessagePresenter
 {
 public:

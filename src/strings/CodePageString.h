@@ -6,9 +6,10 @@
 #include <string_view>
 
 // Bank names and the saved error list are single-byte text in the Western Windows code page
-// (windows-1252), as the banks were written, as QString: the core's table (bank/code_page.h),
-// so that the windows, the command line and the web page read and write it alike.
-namespace platform {
+// (windows-1252), as the banks were written; here as QString, through the core's table
+// (bank/code_page.h), so that the windows, the command line and the web page read and write it
+// alike.
+namespace strings {
 
 QString fromCodePage(std::string_view bytes);
 
@@ -19,8 +20,4 @@ std::string toCodePage(const QString &text);
 // name that is not UTF-8 is taken to be in the code page already, and kept byte for byte.
 std::string codePageName(std::string_view nativeFileName);
 
-// Paths as the file system spells them (bytes) and as the windows show them.
-std::string toNativePath(const QString &path);
-QString fromNativePath(std::string_view path);
-
-} // namespace platform
+} // namespace strings

@@ -1,11 +1,10 @@
-#include "CodePage.h"
+#include "CodePageString.h"
 
 #include <bank/code_page.h>
 
-#include <QFile>
 #include <QStringDecoder>
 
-namespace platform {
+namespace strings {
 
 QString fromCodePage(std::string_view bytes)
 {
@@ -29,14 +28,4 @@ std::string codePageName(std::string_view nativeFileName)
     return toCodePage(decoded);
 }
 
-std::string toNativePath(const QString &path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
-QString fromNativePath(std::string_view path)
-{
-    return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-}
-
-} // namespace platform
+} // namespace strings
