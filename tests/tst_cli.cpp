@@ -153,7 +153,7 @@ void TestCli::exitStatus()
         QCOMPARE(run.out, "brindle-fixer-cli " + QByteArray(program::Version.data(), program::Version.size()) + "\n");
     if (arguments == QStringList{"--help"})
         QVERIFY(run.out.contains("repair") && run.out.contains("JSON Lines") &&
-                run.out.contains("| jq "));
+                run.out.contains("| jq ") && run.out.contains("Exit status:\n  0  "));
     // Each bank's outcome is said once: a clean bank has nothing to save, and says so once.
     if (arguments == QStringList{"repair", "--report", "clean.d10"})
         QCOMPARE(run.out, "clean.d10: " + fixtures::bytesOf(bank::noErrorsMessage("clean.d10")) + "\n");

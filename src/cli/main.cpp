@@ -222,7 +222,12 @@ int main(int argc, char **argv)
                "  brindle-fixer-cli check -- -old.d10\n"
                "check --json prints JSON Lines, one object per line; for instance, the banks "
                "with errors:\n"
-               "  brindle-fixer-cli check --json *.d10 | jq -r 'select(.errors > 0) | .path'");
+               "  brindle-fixer-cli check --json *.d10 | jq -r 'select(.errors > 0) | .path'\n"
+               "Exit status:\n"
+               "  0  every bank was handled (and, for check, none has errors)\n"
+               "  1  check: some bank has errors\n"
+               "  2  a wrong argument, a bank that could not be read or written, or standard\n"
+               "     output that could not be written");
 
     if (const std::optional<std::string> wrong = unknownFirstWord(argc, argv)) {
         std::cerr << bank::CommandLineName << ": " << *wrong
