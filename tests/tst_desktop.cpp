@@ -254,6 +254,18 @@ void TestDesktop::accessibleNames()
                                            : children.contains(m_program->button("btnSave")) &&
                                                  children.contains(m_program->Memo1()));
     }
+
+    // Read in the order of the screen, and "Bank name:" is the bank's name's label.
+    QAccessibleInterface *mainWindow = accessible(m_program->Form1);
+    QStringList order;
+    for (int index = 0; index < mainWindow->childCount(); ++index)
+        order << mainWindow->child(index)->text(QAccessible::Name);
+    QCOMPARE(order, QStringList({"Bank name:", "Bank.D10", "Repair sound bank and save",
+                                 "Save errors info to file", "Error list", "Choose other bank",
+                                 "Exit"}));
+    const auto labelled = accessible(m_program->label("Label6"))->relations(QAccessible::Label);
+    QCOMPARE(labelled.size(), 1);
+    QCOMPARE(labelled.constFirst().first->object(), m_program->label("Label4"));
 }
 
 void TestDesktop::returnPressesTheFocusedButton_data()

@@ -63,24 +63,23 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     platform::setUpWindow(*this, 367, 463);
     const QColor windowText = palette().color(QPalette::WindowText);
 
-    Label6 = makeLabel(this, "Label6", {135, 16, 5, 23}, Qt::red);
+    // The controls are made in the order of the screen, left to right and top to bottom, which
+    // is the order a screen reader reads them in.
     Label4 = makeLabel(this, "Label4", {16, 16, 5, 23}, windowText);
+    Label6 = makeLabel(this, "Label6", {135, 16, 5, 23}, Qt::red);
+    // "Bank name:" names the label that shows it, for screen readers.
+    Label4->setBuddy(Label6);
+    Label6->setAccessibleDescription(QStringLiteral("Bank name"));
 
-    // The scan hangs on a button that is never shown: no user can reach it.
-    btnStr = makeButton(this, "btnStr", QStringLiteral("btnStr"), {304, 8, 33, 25}, false);
-    btnStr->setFocusPolicy(Qt::NoFocus);
-    btnStr->hide();
-    platform::hideFromScreenReaders(*btnStr);
-
-    ExitBtn = makeButton(this, "ExitBtn", QStringLiteral("Exit"), {264, 376, 81, 41}, false);
-    ExitBtn->setFont(platform::sansSerifBold12());
-    Button1 =
-        makeButton(this, "Button1", QStringLiteral("Choose other bank"), {16, 376, 233, 41}, true);
-    Button1->setFont(platform::sansSerifBold12());
     btnSave = makeButton(this, "btnSave", QStringLiteral("Repair sound bank and save"),
                          {16, 48, 233, 57}, true);
     btnSave->setFont(platform::sansSerifBold12());
     platform::setTextColour(*btnSave, Qt::red);
+
+    btnFileSave = makeButton(this, "btnFileSave", QStringLiteral("Save errors info to file"),
+                             {264, 48, 81, 313}, true);
+    btnFileSave->setFont(platform::sansSerifBold12());
+    platform::setTextColour(*btnFileSave, Qt::black);
 
     Memo1 = new platform::ErrorListBox(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -90,13 +89,19 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     Memo1->setAcceptDrops(false);
     connect(new platform::BankDropTarget(this), &platform::BankDropTarget::bankDropped, this,
             &TForm1::bankDropped);
-    Label6->setAccessibleDescription(QStringLiteral("Bank name"));
     platform::setAccessibleRole(*this, QAccessible::Window);
 
-    btnFileSave = makeButton(this, "btnFileSave", QStringLiteral("Save errors info to file"),
-                             {264, 48, 81, 313}, true);
-    btnFileSave->setFont(platform::sansSerifBold12());
-    platform::setTextColour(*btnFileSave, Qt::black);
+    Button1 =
+        makeButton(this, "Button1", QStringLiteral("Choose other bank"), {16, 376, 233, 41}, true);
+    Button1->setFont(platform::sansSerifBold12());
+    ExitBtn = makeButton(this, "ExitBtn", QStringLiteral("Exit"), {264, 376, 81, 41}, false);
+    ExitBtn->setFont(platform::sansSerifBold12());
+
+    // The scan hangs on a button that is never shown: no user can reach it.
+    btnStr = makeButton(this, "btnStr", QStringLiteral("btnStr"), {304, 8, 33, 25}, false);
+    btnStr->setFocusPolicy(Qt::NoFocus);
+    btnStr->hide();
+    platform::hideFromScreenReaders(*btnStr);
 
     for (QPushButton *button : {btnSave, btnFileSave, Button1, ExitBtn})
         button->setFocusPolicy(Qt::StrongFocus);
