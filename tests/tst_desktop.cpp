@@ -75,6 +75,8 @@ private slots:
     void returnPressesTheFocusedButton_data();
     void returnPressesTheFocusedButton();
     void returnInTheListStaysThere();
+    void keyboardReachesTheList_data();
+    void keyboardReachesTheList();
 
 private:
     QString bankPath() const { return m_dir.filePath(QStringLiteral("Bank.D10")); }
@@ -325,6 +327,57 @@ void TestDesktop::returnInTheListStaysThere()
     QTest::keyClick(m_program->Memo1(), Qt::Key_Return);
     QCOMPARE(repairs.size(), 0);
     QCOMPARE(m_program->listBytes(), fixtures::headerLines("Bank.D10") + "\r\n");
+}
+
+void TestDesktop::keyboardReachesTheList_data()
+{
+    QTest::addColumn<bool>("repaired"); // the list is shown, with its error lines
+    QTest::addColumn<QString>("from");   // the control that has the focus first
+    QTest::addColumn<QString>("keys");   // F6, Escape, Tab, or a letter typed
+    QTest::addColumn<QString>("to");     // where the focus is afterwards
+
+    QTest::newRow("F6: into the list") << true << "btnFileSave" << "F6" << "Memo1";
+    QTest::newRow("Escape: back") << true << "btnFileSave" << "F6 Escape" << "btnFileSave";
+    QTest::newRow("F6 again: back") << true << "Button1" << "F6 F6" << "Button1";
+    QTest::newRow("Tab: on in the cycle") << true << "ExitBtn" << "F6 Tab" << "btnFileSave";
+    QTest::newRow("a note typed") << true << "btnFileSave" << "F6 n" << "Memo1";
+    QTest::newRow("the Tab cycle passes the list by") << true << "ExitBtn" << "Tab"
+                                                       << "btnFileSave";
+    QTest::newRow("F6 with no list shown") << false << "btnSave" << "F6" << "btnSave";
+}
+
+// The error list is out of the Tab cycle and has no scroll bars, yet the keyboard reaches it.
+void TestDesktop::keyboardReachesTheList()
+{
+    QFETCH(bool, repaired);
+    QFETCH(QString, from);
+    QFETCH(QString, keys);
+    QFETCH(QString, to);
+    m_program->windows().startWith(bankPath());
+    if (repaired)
+        m_program->button("btnSave")->click();
+    QWidget *window = m_program->Form1;
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QWidget *start = from == QLatin1String("Memo1") ? static_cast<QWidget *>(m_program->Memo1())
+                                                    : m_program->button(from.toLatin1());
+    start->setFocus();
+    const QByteArray before = m_program->listBytes();
+
+    for (const QString &key : keys.split(QLatin1Char(' '))) {
+        QWidget *focused = QApplication::focusWidget();
+        if (key == QLatin1String("F6"))
+            QTest::keyClick(focused, Qt::Key_F6);
+        else if (key == QLatin1String("Escape"))
+            QTest::keyClick(focused, Qt::Key_Escape);
+        else if (key == QLatin1String("Tab"))
+            QTest::keyClick(focused, Qt::Key_Tab);
+        else
+            QTest::keyClicks(focused, key);
+    }
+
+    QCOMPARE(QApplication::focusWidget()->objectName(), to);
+    QCOMPARE(m_program->listBytes(), keys.endsWith(QLatin1String(" n")) ? before + "n" : before);
 }
 
 QTEST_MAIN(TestDesktop)

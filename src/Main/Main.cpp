@@ -19,7 +19,9 @@
 #include <platform/WrappingButton.h>
 
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QShortcut>
 #include <QTextDocument>
 #include <QPushButton>
 
@@ -85,6 +87,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(16, 120, 233, 241);
     Memo1->setAccessibleName(QStringLiteral("Error list"));
+    Memo1->setAccessibleDescription(
+        QStringLiteral("F6 moves into the list from the buttons; Escape or Tab leaves it."));
     // A bank dropped anywhere on the window opens it, also over the list.
     Memo1->setAcceptDrops(false);
     connect(new platform::BankDropTarget(this), &platform::BankDropTarget::bankDropped, this,
@@ -111,6 +115,14 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     setTabOrder(ExitBtn, Memo1);
 
     new platform::ReturnKeyPressesButtons(this);
+
+    // The list stays out of the Tab cycle, yet the keyboard reaches it: F6 moves between the
+    // buttons and the list, as between the panes of a desktop program, and Escape leaves it.
+    connect(new QShortcut(QKeySequence(Qt::Key_F6), this), &QShortcut::activated, this,
+            &TForm1::switchToOrFromList);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), Memo1, nullptr, nullptr,
+                          Qt::WidgetShortcut),
+            &QShortcut::activated, this, &TForm1::switchToOrFromList);
 
     connect(btnStr, &QPushButton::clicked, this, platform::guarded(this, &TForm1::btnStrClick));
     connect(ExitBtn, &QPushButton::clicked, this, platform::guarded(this, &TForm1::ExitBtnClick));
@@ -155,6 +167,19 @@ void TForm1::startNewList()
     m_session = bank::RepairSession(name);
     for (const std::string &line : bank::headerLines(strings::codePageName(name)))
         Memo1->appendLine(line);
+}
+
+void TForm1::switchToOrFromList()
+{
+    if (Memo1->hasFocus()) {
+        QWidget *back = m_beforeList && m_beforeList->isEnabled() ? m_beforeList.data() : btnFileSave;
+        back->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    if (!Memo1->isVisible())
+        return; // nothing listed yet
+    m_beforeList = focusWidget();
+    Memo1->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -2,6 +2,7 @@
 
 #include <bank/repair_session.h>
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -70,9 +71,12 @@ private:
 
     // A fresh list for the bank shown: its header lines, nothing checked, repair ready.
     void startNewList();
+    // F6: into the list from the buttons, or back; Escape in the list: back.
+    void switchToOrFromList();
     // Scans the bank and puts what it found into the session and the list.
     void listScan(bank::BankRepair &repair);
 
     std::string m_bankPathBytes; // BankPath as the file system spells it
     bank::RepairSession m_session; // of the bank shown, from its list's start
+    QPointer<QWidget> m_beforeList; // where F6 came from into the list
 };
