@@ -75,6 +75,7 @@ private slots:
     void returnPressesTheFocusedButton_data();
     void returnPressesTheFocusedButton();
     void returnInTheListStaysThere();
+    void focusIsShown();
     void keyboardReachesTheList_data();
     void keyboardReachesTheList();
 
@@ -327,6 +328,30 @@ void TestDesktop::returnInTheListStaysThere()
     QTest::keyClick(m_program->Memo1(), Qt::Key_Return);
     QCOMPARE(repairs.size(), 0);
     QCOMPARE(m_program->listBytes(), fixtures::headerLines("Bank.D10") + "\r\n");
+}
+
+// Where the focus is shows from the first moment on: the start window's button at start, and
+// a button clicked with the mouse, are drawn with their focus frame.
+void TestDesktop::focusIsShown()
+{
+    m_program->windows().start();
+    QWidget *load = m_program->button("BitBtn1");
+    QVERIFY(QTest::qWaitForWindowExposed(m_program->Form2));
+    QVERIFY(load->hasFocus());
+    const QImage focused = load->grab().toImage();
+    load->clearFocus();
+    QVERIFY(load->grab().toImage() != focused);
+
+    m_program->windows().startWith(bankPath());
+    QPushButton *save = m_program->button("btnFileSave");
+    QVERIFY(QTest::qWaitForWindowExposed(m_program->Form1));
+    m_program->Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_program->Form1));
+    const QImage unfocused = save->grab().toImage();
+    QTest::mousePress(save, Qt::LeftButton);
+    QTest::mouseRelease(save, Qt::LeftButton);
+    QVERIFY(save->hasFocus());
+    QVERIFY(save->grab().toImage() != unfocused);
 }
 
 void TestDesktop::keyboardReachesTheList_data()

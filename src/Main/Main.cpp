@@ -12,6 +12,7 @@
 #include <platform/BusyCursor.h>
 #include <platform/ErrorListBox.h>
 #include <platform/FailureBoundary.h>
+#include <platform/FocusFrame.h>
 #include <platform/Messages.h>
 #include <platform/ReturnKeyPressesButtons.h>
 #include <platform/VisibleText.h>
@@ -115,6 +116,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     setTabOrder(ExitBtn, Memo1);
 
     new platform::ReturnKeyPressesButtons(this);
+    new platform::FocusFrame(this);
 
     // The list stays out of the Tab cycle, yet the keyboard reaches it: F6 moves between the
     // buttons and the list, as between the panes of a desktop program, and Escape leaves it.

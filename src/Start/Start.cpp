@@ -4,6 +4,7 @@
 #include <platform/Application.h>
 #include <platform/BankDrop.h>
 #include <platform/FailureBoundary.h>
+#include <platform/FocusFrame.h>
 #include <platform/ReturnKeyPressesButtons.h>
 #include <platform/WindowLook.h>
 
@@ -72,6 +73,7 @@ TForm2::TForm2(platform::BankChoice &choice, QWidget *parent) : QWidget(parent),
             &TForm2::bankDropped);
 
     new platform::ReturnKeyPressesButtons(this);
+    new platform::FocusFrame(this);
 
     connect(BitBtn1, &QPushButton::clicked, this, platform::guarded(this, &TForm2::BitBtn1Click));
 }
