@@ -45,7 +45,8 @@ TForm2::TForm2(platform::BankChoice &choice, QWidget *parent) : QWidget(parent),
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(platform::windowCaption());
-    platform::setUpWindow(*this, 441, 292);
+    // The title picture fills the client area exactly: under any frame, that area is kept.
+    platform::setUpWindow(*this, 441, 292, true);
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

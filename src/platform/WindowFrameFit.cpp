@@ -30,8 +30,8 @@ QSize clientSizeFor(int outerWidth, int outerHeight)
     return {outerWidth - 2 * FrameWidth, outerHeight - CaptionHeight - FrameWidth};
 }
 
-WindowFrameFit::WindowFrameFit(QWidget *window, QSize outerSize)
-    : QObject(window), m_window(window), m_outerSize(outerSize)
+WindowFrameFit::WindowFrameFit(QWidget *window, QSize outerSize, Keep keep)
+    : QObject(window), m_window(window), m_outerSize(outerSize), m_keep(keep)
 {
     window->resize(clientSizeFor(outerSize.width(), outerSize.height()));
     placeCentred(*window, outerSize);
@@ -58,8 +58,9 @@ void WindowFrameFit::fitToReportedFrame()
     }
     m_waitForFrame.stop();
     m_looks = Looks;
-    m_window->resize(m_outerSize.shrunkBy(frame));
-    placeCentred(*m_window, m_outerSize);
+    if (m_keep == Keep::OuterSize)
+        m_window->resize(m_outerSize.shrunkBy(frame));
+    placeCentred(*m_window, m_window->size().grownBy(frame));
 }
 
 } // namespace platform

@@ -7,14 +7,16 @@
 
 namespace platform {
 
-void setUpWindow(QWidget &window, int outerWidth, int outerHeight)
+void setUpWindow(QWidget &window, int outerWidth, int outerHeight, bool keepClientArea)
 {
     // The window font and the button-face colour belong to the two windows; dialogs keep the
     // desktop's own look.
     window.setFont(windowFont());
     window.setBackgroundRole(QPalette::Button);
     window.setAutoFillBackground(true);
-    new WindowFrameFit(&window, {outerWidth, outerHeight});
+    new WindowFrameFit(&window, {outerWidth, outerHeight},
+                       keepClientArea ? WindowFrameFit::Keep::ClientArea
+                                      : WindowFrameFit::Keep::OuterSize);
 }
 
 namespace {

@@ -12,8 +12,9 @@ class QWidget;
 namespace platform {
 
 // Gives a new top-level window its font, colour and the given outer size, in the middle of
-// the screen, and keeps that size and place once the window manager's frame is known.
-void setUpWindow(QWidget &window, int outerWidth, int outerHeight);
+// the screen, and keeps that size (or, with `keepClientArea`, the client area it gives under
+// the standard frame) and place once the window manager's frame is known.
+void setUpWindow(QWidget &window, int outerWidth, int outerHeight, bool keepClientArea = false);
 
 // The window font, and the 12-point fonts some controls have of their own. The classic faces
 // are asked for first; where they are not installed, DejaVu Sans stands in.
