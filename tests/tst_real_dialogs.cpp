@@ -11,6 +11,9 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
+#include <QHeaderView>
+#include <QFontMetrics>
 #include <QTimer>
 
 #include <functional>
@@ -60,7 +63,8 @@ void TestRealDialogs::chooseRepairAndReport()
     platform::setFileChooser(nullptr);
     platform::setMessagePresenter(nullptr);
     QTemporaryDir dir;
-    fixtures::writeFile(dir.filePath(QStringLiteral("a.d10")), fixtures::cleanBank());
+    // A bank whose size reads long ("976.56 KiB").
+    fixtures::writeFile(dir.filePath(QStringLiteral("a.d10")), fixtures::cleanBank(999999));
     fixtures::writeFile(dir.filePath(QStringLiteral("B.D10")), fixtures::cleanBank());
     fixtures::writeFile(dir.filePath(QStringLiteral("c.txt")), fixtures::cleanBank());
     QDir(dir.path()).mkdir(QStringLiteral("sub"));
@@ -70,6 +74,7 @@ void TestRealDialogs::chooseRepairAndReport()
     QStringList chooserFilters;
     QString typeShown;
     QStringList listed;
+    QStringList cutShort;
     whenModalAppears([&](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         if (!dialog) {
@@ -85,6 +90,23 @@ void TestRealDialogs::chooseRepairAndReport()
         while (listedNames(dialog).size() < 3 && waited.elapsed() < 5000)
             QTest::qWait(20);
         listed = listedNames(dialog);
+        // Every column of the detailed list is as wide as its texts need.
+        if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+            QTest::qWait(50); // the sizes arrive after the names
+            QStyleOptionViewItem option;
+            option.initFrom(details);
+            option.features = QStyleOptionViewItem::HasDisplay;
+            for (int row = 0; row < details->model()->rowCount(details->rootIndex()); ++row)
+                for (int column = 1; column < details->header()->count(); ++column) {
+                    const QModelIndex cell =
+                        details->model()->index(row, column, details->rootIndex());
+                    const int needed =
+                        details->itemDelegateForIndex(cell)->sizeHint(option, cell).width();
+                    if (!details->header()->isSectionHidden(column) &&
+                        details->header()->sectionSize(column) < needed)
+                        cutShort << cell.data().toString();
+                }
+        }
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         // The whole path of a bank in the folder shown is taken, as a bare name is.
         name->clear();
@@ -97,6 +119,7 @@ void TestRealDialogs::chooseRepairAndReport()
     QCOMPARE(chooserFilters, QStringList{"Brindle bank files (*.d10 *.D10)"});
     QCOMPARE(typeShown, QStringLiteral("Brindle bank files")); // the label alone
     QCOMPARE(listed, QStringList({"a.d10", "B.D10", "sub"}));
+    QVERIFY2(cutShort.isEmpty(), qPrintable(cutShort.join(QLatin1String(", "))));
     QCOMPARE(QFileInfo(program.Form1->bankPath()).fileName(), QStringLiteral("B.D10"));
     QVERIFY(program.Form1->isVisible());
 

@@ -7,7 +7,9 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -34,12 +36,27 @@ QString nameFilter(const ChooserRequest &request)
 }
 
 // Centred across the monitor of the active window, a third of the free height above it.
+// The detailed list shows a bank's size, type and date whole, however the font is set; the
+// name takes what is left, and the chooser is wide enough that a usual name fits too.
+void showColumnsWhole(QFileDialog &dialog)
+{
+    auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!details)
+        return;
+    QHeaderView *header = details->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+}
+
 void placeChooser(QWidget &dialog, const QWidget *parent)
 {
     const QRect area = screenArea(parent, true);
     if (area.isEmpty())
         return;
-    const QSize size = dialog.sizeHint().expandedTo(QSize(560, 380));
+    const QSize size = dialog.sizeHint()
+                           .expandedTo(QSize(720, 420))
+                           .boundedTo(area.size() - QSize(40, 40));
     dialog.resize(size);
     dialog.move(placeIn(area, size, 1.0 / 3));
 }
@@ -108,6 +125,9 @@ std::optional<QString> QtFileChooser::choose(const ChooserRequest &request)
     dialog.setDirectory(request.initialDir);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    // Once shown: the dialog sets up its list's columns from its saved state as it opens.
+    QMetaObject::invokeMethod(&dialog, [&dialog] { showColumnsWhole(dialog); },
+                              Qt::QueuedConnection);
     placeChooser(dialog, request.parent);
     new ReturnTakesTypedName(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
