@@ -55,7 +55,8 @@ bench: deps web
 	cmake --build $(BENCH_DIR) -j$(JOBS)
 	$(BENCH_DIR)/bench/repair_copy_bench
 	bench/cli_speed.sh $(BENCH_DIR)
-	node bench/web_speed.mjs $(WEB_DIR) $(BENCH_DIR)/src/brindle-fixer-cli
+	BRINDLE_MAKE_BANK=$(BENCH_DIR)/tools/banks/make_bank \
+	    node bench/web_speed.mjs $(WEB_DIR) $(BENCH_DIR)/src/brindle-fixer-cli
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(WEB_DIR)

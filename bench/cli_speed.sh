@@ -6,7 +6,7 @@ set -euo pipefail
 
 build="${1:-build-bench}"
 cli="$(realpath "$build/src/brindle-fixer-cli")"
-make_bank="$build/bench/make_bench_bank"
+make_bank="$build/tools/banks/make_bank"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 out="$work/out"
@@ -31,9 +31,9 @@ row() {
 }
 
 mkdir "$work/many"
-"$make_bank" --many "$work/many" 1000 69
-"$make_bank" "$work/sparse.d10" $((512 * 1024 * 1024)) 65536
-"$make_bank" "$work/dense.d10" $((512 * 1024 * 1024)) 3000
+"$make_bank" "$work/many" many 1000 69
+"$make_bank" "$work/sparse.d10" large $((512 * 1024 * 1024)) 65536
+"$make_bank" "$work/dense.d10" large $((512 * 1024 * 1024)) 3000
 cat "$work"/many/* "$work/sparse.d10" "$work/dense.d10" > /dev/null # into the page cache
 
 echo

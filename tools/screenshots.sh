@@ -23,13 +23,9 @@ xvfb_pid=$!
 export DISPLAY="$display"
 sleep 1
 
-# A bank with error bytes in sounds 2, 5, 10 and 64.
-perl -e '
-    my $bank = join "", map { chr(1 + $_ % 251) } 0 .. 29440;
-    for my $slot (0 .. 63) { substr($bank, 256 * $slot, 10) = sprintf("Sound %02d  ", $slot + 1) }
-    substr($bank, 256 * 4, 10) = "Fat Brass ";
-    substr($bank, $_, 1) = chr(254) for (267, 268, 4 * 256 + 40, 9 * 256 + 11, 16384);
-    print $bank;' > "$work/Old bank.d10"
+# A bank with error bytes in sounds 2, 5, 10 and 64, made by the tests' maker of banks.
+"$build/tools/banks/make_bank" "$work/Old bank.d10" clean name 4 "Fat Brass" \
+    error 267 error 268 error $((4 * 256 + 40)) error $((9 * 256 + 11)) error 16384
 
 (cd "$work" && exec "$program") &
 program_pid=$!

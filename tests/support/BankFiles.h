@@ -3,6 +3,7 @@
 #include <bank/bank_image.h>
 #include <bank/bank_repair.h>
 #include <bank/layout.h>
+#include <bank_maker.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -15,36 +16,15 @@
 #include <vector>
 
 
-// Banks made by code for the tests.
+// Banks made by code for the tests, by the one maker of test banks (tools/banks).
 namespace fixtures {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// A bank of `size` bytes without any error byte: slot n is named "Sound nn  " and every other
-// byte has a value that tells its offset apart from its neighbours.
-inline Bytes cleanBank(std::size_t size = bank::ImageSize)
-{
-    Bytes bytes(size);
-    for (std::size_t offset = 0; offset < size; ++offset)
-        bytes[offset] = static_cast<std::uint8_t>(1 + offset % 251); // 1..251, never 0xFE
-    for (int slot = 0; slot < bank::SoundCount; ++slot) {
-        char name[12];
-        std::snprintf(name, sizeof name, "Sound %02d  ", slot + 1);
-        for (std::size_t index = 0; index < bank::NameLength; ++index) {
-            const std::size_t offset = bank::SlotSize * slot + index;
-            if (offset < size)
-                bytes[offset] = static_cast<std::uint8_t>(name[index]);
-        }
-    }
-    return bytes;
-}
-
-inline Bytes withErrorsAt(Bytes bytes, std::initializer_list<std::size_t> offsets)
-{
-    for (std::size_t offset : offsets)
-        bytes.at(offset) = bank::ErrorByte;
-    return bytes;
-}
+using banks::Bytes;
+using banks::cleanBank;
+using banks::everyExaminedPositionBank;
+using banks::unusualNamesBank;
+using banks::withErrorsAt;
+using banks::WesternName;
 
 // What a scan reads of `bytes`: its first bytes, zeros past its end.
 inline bank::BankImage imageOf(const Bytes &bytes)
@@ -52,33 +32,6 @@ inline bank::BankImage imageOf(const Bytes &bytes)
     bank::BankImage image{};
     std::copy_n(bytes.begin(), std::min(bytes.size(), image.size()), image.begin());
     return image;
-}
-
-// Every examined position of all 64 sounds holds an error byte: the largest list there is.
-inline Bytes everyExaminedPositionBank()
-{
-    Bytes bytes = cleanBank();
-    for (int slot = 0; slot < bank::SoundCount; ++slot)
-        for (std::size_t offset = bank::firstExaminedOffset(slot);
-             offset <= bank::lastExaminedOffset(slot); ++offset)
-            bytes[offset] = bank::ErrorByte;
-    return bytes;
-}
-
-// Sound 2 is named with bytes of every kind (Western letters, undefined code-page bytes, a
-// control byte, a tab, a backslash) and sound 3 with a zero byte that cuts its lines short.
-inline constexpr char WesternName[10] = {'\x80', '\x81', '\xA0', '\xC4', '\xE9',
-                                         '\xFF', '\x01', '\t',   'z',    '\\'};
-inline constexpr char CutName[10] = {'Z', 'e', 'r', 'o', 0, 'c', 'u', 't', ' ', ' '};
-
-// A bank with those two names, longer than the image, with error bytes in sounds 2 (two), 3,
-// 10 and 64 and two more outside the examined ranges.
-inline Bytes unusualNamesBank()
-{
-    Bytes bank = cleanBank(bank::ImageSize + 3000);
-    std::copy_n(WesternName, 10, bank.begin() + 256);
-    std::copy_n(CutName, 10, bank.begin() + 512);
-    return withErrorsAt(bank, {300, 301, 600, 9 * 256 + 11, 16384, 20000, 30000});
 }
 
 // What the error list of that bank holds after its header lines: a line cut at the zero byte

@@ -1,38 +1,32 @@
-// Banks made by code for the web page's tests, as tests/support/BankFiles.h makes them.
+// Banks for the web page's tests and benchmark, from the one maker of test banks
+// (tools/banks/make_bank, whose path comes in BRINDLE_MAKE_BANK), as the C++ tests make theirs.
 import { execFileSync } from "node:child_process";
 import { readFileSync, existsSync } from "node:fs";
 import { join } from "node:path";
 
-export const ImageSize = 29441;
+const maker = process.env.BRINDLE_MAKE_BANK;
+if (!maker) throw new Error("BRINDLE_MAKE_BANK names no make_bank program");
+const made = (...words) =>
+  new Uint8Array(execFileSync(maker, ["-", ...words.map(String)], { maxBuffer: 1 << 30 }));
+
 export const ErrorByte = 0xfe;
 
 // `size` bytes without any error byte: slot n is named "Sound nn  ", every other byte tells its
 // offset apart from its neighbours.
-export function cleanBank(size = ImageSize) {
-  const bytes = new Uint8Array(size);
-  for (let offset = 0; offset < size; ++offset) bytes[offset] = 1 + (offset % 251);
-  for (let slot = 0; slot < 64; ++slot) {
-    const name = `Sound ${String(slot + 1).padStart(2, "0")}  `;
-    for (let index = 0; index < 10 && slot * 256 + index < size; ++index)
-      bytes[slot * 256 + index] = name.charCodeAt(index);
-  }
-  return bytes;
-}
+export const cleanBank = (size) => size === undefined ? made("clean") : made("clean", size);
+
+// Sound 2 named with bytes of every kind and sound 3 with a zero byte that cuts its lines
+// short; error bytes inside and outside the examined ranges, one past the first 29,441 bytes.
+export const unusualNamesBank = () => made("unusual-names");
+
+// A bank made at random from `seed`: of a size where the layout has an edge, or up to
+// 270,000 bytes, with runs of error bytes anywhere and a few names of any bytes.
+export const generatedBank = (seed) => made("generated", seed);
 
 export function withErrorsAt(bytes, offsets) {
   const copy = Uint8Array.from(bytes);
   for (const offset of offsets) copy[offset] = ErrorByte;
   return copy;
-}
-
-// Sound 2 named with bytes of every kind (0x80 to 0x9F among them, a control byte, a tab) and
-// sound 3 with a zero byte that cuts its lines short; error bytes inside and outside the
-// examined ranges, one past the first 29,441 bytes.
-export function unusualNamesBank() {
-  const bank = cleanBank(ImageSize + 3000);
-  bank.set([0x80, 0x81, 0xa0, 0xc4, 0xe9, 0xff, 0x01, 0x09, 0x7a, 0x5c], 256);
-  bank.set([0x5a, 0x65, 0x72, 0x6f, 0x00, 0x63, 0x75, 0x74, 0x20, 0x20], 512);
-  return withErrorsAt(bank, [300, 301, 600, 9 * 256 + 11, 16384, 20000, 30000]);
 }
 
 // What brindle-fixer-cli repair --report writes for the banks in `folder`, into `out`: for each

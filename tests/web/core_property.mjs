@@ -8,35 +8,12 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import test from "node:test";
 import { BankSession } from "../../web/bank_session.mjs";
-import { ImageSize, cleanBank, repairedByCli, unusualNamesBank, withErrorsAt } from "./banks.mjs";
+import { cleanBank, generatedBank, repairedByCli, unusualNamesBank, withErrorsAt }
+  from "./banks.mjs";
 
 const [buildWeb, cli] = process.argv.slice(2);
 const BrindleCore = createRequire(import.meta.url)(resolve(buildWeb, "brindle_core.js"));
 const loadCore = () => BrindleCore({ wasmBinary: readFileSync(resolve(buildWeb, "brindle_core.wasm")) });
-
-// A small generator with a seed, so that a failing bank can be made again.
-function randomFrom(seed) {
-  let state = seed >>> 0;
-  return (below) => {
-    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
-    return state % below;
-  };
-}
-
-function generatedBank(random) {
-  const sizes = [0, 1, 255, 256, 16384, 16385, ImageSize - 1, ImageSize, ImageSize + 1,
-                 70000 + random(200000)];
-  let bank = cleanBank(sizes[random(sizes.length)]);
-  // Runs of error bytes, single ones, and any byte at all in a few names.
-  const errors = random(4) === 0 ? 0 : random(60);
-  for (let count = 0; count < errors && bank.length > 0; ++count) {
-    const at = random(bank.length);
-    for (let run = random(5) + 1; run > 0 && at + run < bank.length; --run) bank[at + run] = 0xfe;
-  }
-  for (let name = random(4); name > 0 && bank.length >= 16384; --name)
-    for (let index = 0; index < 10; ++index) bank[random(64) * 256 + index] = random(256);
-  return bank;
-}
 
 // A chosen file as the browser gives it, over bytes in memory.
 const fileOf = (name, bytes) => {
@@ -64,15 +41,15 @@ test("the WebAssembly core writes what brindle-fixer-cli writes", async () => {
     const out = join(work, "out");
     mkdirSync(folder);
     mkdirSync(out);
-    const random = randomFrom(20261215);
     const banks = new Map([["My Bänk.v2.d10", unusualNamesBank()],
                            ["clean.d10", cleanBank()],
                            ["empty.d10", new Uint8Array(0)],
                            ["€ and Ж.D10", withErrorsAt(cleanBank(), [267, 268])],
                            // Its last, short block ends with a drop still pending.
-                           ["pending at the end.d10", withErrorsAt(cleanBank(), [300, ImageSize - 1])]]);
+                           ["pending at the end.d10",
+                            withErrorsAt(cleanBank(), [300, cleanBank().length - 1])]]);
     for (let number = 0; number < 60; ++number)
-      banks.set(`generated ${number}.d10`, generatedBank(random));
+      banks.set(`generated ${number}.d10`, generatedBank(20261215 + number));
     for (const [name, bytes] of banks) writeFileSync(join(folder, name), bytes);
     const expected = repairedByCli(cli, [...banks.keys()].map((name) => join(folder, name)), out);
 
@@ -105,7 +82,7 @@ test("the WebAssembly core writes what brindle-fixer-cli writes", async () => {
 // before the scan or during the copy: no copy, and nothing claimed about an unread bank.
 test("a short read fails the repair", async () => {
   const core = await loadCore();
-  const bank = withErrorsAt(cleanBank(ImageSize + 5000), [300]);
+  const bank = withErrorsAt(cleanBank(cleanBank().length + 5000), [300]);
   for (const [row, deliver, checked] of [
     ["nothing at all", () => new Uint8Array(0), false],
     ["the first bytes short", (from, to) => bank.subarray(from, Math.min(to, 100)), false],
