@@ -2,6 +2,8 @@
 #include "support/FaultyFiles.h"
 #include "support/Program.h"
 
+#include <bank/messages.h>
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,11 +65,10 @@ void TestExport::nothingToSave_data()
     QTest::addColumn<bool>("repair");  // the repair command ran before the save
     QTest::addColumn<QString>("shown");
 
-    const QString notChecked =
-        QStringLiteral("Nothing to save.\r\nFile \"bank.d10\" has not been checked yet.");
+    const QString notChecked = QString::fromStdString(bank::notCheckedMessage("bank.d10"));
     // Only a completed scan that found nothing may say so.
-    QTest::newRow("a clean bank, repaired") << "clean" << true
-                                            << "Nothing to save.\r\nFile \"bank.d10\" has no errors.";
+    QTest::newRow("a clean bank, repaired")
+        << "clean" << true << QString::fromStdString(bank::nothingToSaveMessage("bank.d10"));
     // Nothing is claimed about a bank that the program has not read.
     QTest::newRow("a clean bank, before any repair") << "clean" << false << notChecked;
     QTest::newRow("a damaged bank, before any repair") << "damaged" << false << notChecked;

@@ -1,6 +1,8 @@
 #include "support/BankFiles.h"
 #include "support/Program.h"
 
+#include <bank/messages.h>
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
@@ -138,7 +140,7 @@ void TestRealDialogs::chooseRepairAndReport()
     });
     program.button("btnSave")->click();
     QCOMPARE(title, QStringLiteral("Brindle Fixer"));
-    QCOMPARE(text, QStringLiteral("File \"B.D10\" has no errors."));
+    QCOMPARE(text, QString::fromStdString(bank::noErrorsMessage("B.D10")));
     QVERIFY(okIsDefault);
     QCOMPARE(role, QAccessible::AlertMessage); // announced, as the error box is
     QVERIFY(!program.button("btnSave")->isEnabled());
