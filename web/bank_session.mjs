@@ -64,8 +64,17 @@ export class BankSession {
       let copy = null;
       if (this.call("brindle_needs_copy", "number") === 1) {
         const parts = [];
+        // The browser reads the next slice while the core copies this one.
+        const readAhead = (from) => {
+          const reading = this.read(from, from + this.sliceSize);
+          reading.catch(() => {}); // a failure is met where the slice is awaited
+          return reading;
+        };
+        let next = readAhead(0);
         for (let from = 0; from < this.size; from += this.sliceSize) {
-          this.handOver(from, await this.read(from, from + this.sliceSize));
+          const slice = await next;
+          if (from + this.sliceSize < this.size) next = readAhead(from + this.sliceSize);
+          this.handOver(from, slice);
           this.takeCopy(this.call("brindle_copy", "number"), parts);
         }
         this.takeCopy(this.call("brindle_finish_copy", "number"), parts);

@@ -17,6 +17,13 @@ const pageUrl = pathToFileURL(resolve(buildWeb, "brindle-fixer.html")).href;
 const work = mkdtempSync(join(tmpdir(), "brindle-page-"));
 const banks = join(work, "banks");
 let expected;
+let cliPrinted;
+// What brindle-fixer-cli said of the bank named `name`: its lines, without the path before each.
+const cliSaid = (name) => {
+  const prefix = `${join(banks, name)}: `;
+  return cliPrinted.split("\n").filter((line) => line.startsWith(prefix))
+    .map((line) => line.slice(prefix.length));
+};
 
 const Damaged = "My Bänk.v2.d10";
 const Large = "large.d10";
@@ -35,8 +42,11 @@ before(async () => {
     for (const at of [20, 100, 200]) large[slot * 256 + at] = 0xfe;
   for (let offset = 30000; offset < large.length; offset += 99991) large[offset] = 0xfe;
   writeFileSync(join(banks, Large), large);
-  expected = repairedByCli(cli, [Damaged, "clean.d10", "empty.d10", "Other.D10", Large]
-    .map((name) => join(banks, name)), out).files;
+  const byCli = repairedByCli(cli, [Damaged, "clean.d10", "empty.d10", "Other.D10", Large]
+    .map((name) => join(banks, name)), out);
+  expected = byCli.files;
+  // It names the files it wrote by their path in its output folder; the page, by name.
+  cliPrinted = byCli.printed.replaceAll(`${out}/`, "");
 });
 after(() => rmSync(work, { recursive: true, force: true }));
 
@@ -90,9 +100,8 @@ test("a damaged bank: the repaired copy and the list, as the command line writes
   assert.equal((await state(page)).bankName, `Bank name: ${Damaged}`);
 
   const repaired = await press(page, "repair");
-  assert.equal(repaired.message,
-               `File "${Damaged}" has 5 errors.\nCorrected file was saved as "corr-${Damaged}" !!!` +
-               InDownloads);
+  // The command line's words, and where the page put the file.
+  assert.equal(repaired.message, cliSaid(Damaged).slice(0, 2).join("\n") + InDownloads);
   assert.deepEqual([...repaired.files.keys()], [`corr-${Damaged}`]);
   assert.deepEqual(repaired.files.get(`corr-${Damaged}`), expected.get(Damaged).copy);
   const after = await state(page);
@@ -100,7 +109,7 @@ test("a damaged bank: the repaired copy and the list, as the command line writes
   assert.equal(after.focus, "save-list");
 
   const saved = await press(page, "save-list");
-  assert.equal(saved.message, 'Error list was saved to file "err-My Bänk.v2.txt" .' + InDownloads);
+  assert.equal(saved.message, cliSaid(Damaged)[2] + InDownloads);
   assert.deepEqual(saved.files.get("err-My Bänk.v2.txt"), expected.get(Damaged).list);
   assert.equal((await state(page)).focus, "save-list"); // back where it was
   // Nothing fetched, nothing sent, nothing logged as an error: the page itself, and the
@@ -139,7 +148,7 @@ test("a clean bank, an empty file, and a list not checked yet", async () => {
   assert.equal(early.message, 'Nothing to save.\nFile "clean.d10" has not been checked yet.');
   assert.equal(early.files.size, 0);
   const clean = await press(page, "repair");
-  assert.equal(clean.message, 'File "clean.d10" has no errors.');
+  assert.equal(clean.message, cliSaid("clean.d10")[0]);
   assert.equal(clean.files.size, 0);
   assert.equal((await press(page, "save-list")).message,
                'Nothing to save.\nFile "clean.d10" has no errors.');
@@ -150,7 +159,7 @@ test("a clean bank, an empty file, and a list not checked yet", async () => {
   assert.equal((await state(page)).list,
                'Brindle Sound bank "empty.d10".\nLIST OF SOUNDS with ERRORS:\n\n');
   const empty = await press(page, "repair");
-  assert.equal(empty.message, 'File "empty.d10" has no errors.');
+  assert.equal(empty.message, cliSaid("empty.d10")[0]);
   assert.equal(expected.get("empty.d10").copy, null);
 });
 
