@@ -66,7 +66,7 @@ bool BankRepair::copyTo(RepairSession &session, const std::string &outputPath,
     onBank(m_bank.identity(m_protected.back()));
     ReplacementFile RepairedFile;
     if (const int error = ReplacementFile::create(outputPath, m_protected,
-                                                  readAccessOf(m_bankPath), RepairedFile)) {
+                                                  m_bank.readAccess(), RepairedFile)) {
         // The input/output error's own text ("Invalid filename") would not say which name.
         if (error == ENAMETOOLONG)
             throw cannotCreate(outputPath, error);

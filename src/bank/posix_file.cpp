@@ -47,7 +47,8 @@ int OpenFolder::open(const std::string &path, OpenFolder &folder) noexcept
 
 PosixFile::PosixFile(PosixFile &&other) noexcept
     : m_descriptor(std::exchange(other.m_descriptor, -1)),
-      m_identity(std::exchange(other.m_identity, std::nullopt))
+      m_identity(std::exchange(other.m_identity, std::nullopt)),
+      m_access(std::exchange(other.m_access, std::nullopt))
 {
 }
 
@@ -57,6 +58,7 @@ PosixFile &PosixFile::operator=(PosixFile &&other) noexcept
         close();
         m_descriptor = std::exchange(other.m_descriptor, -1);
         m_identity = std::exchange(other.m_identity, std::nullopt);
+        m_access = std::exchange(other.m_access, std::nullopt);
     }
     return *this;
 }
@@ -172,6 +174,7 @@ int PosixFile::openForReading(const std::string &path, PosixFile &file) noexcept
     if (const int error = clearNonBlocking(opened.m_descriptor))
         return error;
     opened.m_identity = FileIdentity{status.st_dev, status.st_ino};
+    opened.m_access = ReadAccess{status.st_uid, status.st_gid, status.st_mode};
     file = std::move(opened);
     return 0;
 }

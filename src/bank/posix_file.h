@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "readers.h"
+
 #include <sys/types.h>
 #include <sys/uio.h>
 
@@ -79,10 +81,13 @@ public:
 
     // The identity of the open file.
     int identity(FileIdentity &identity) const noexcept;
+    // Who may read the file opened for reading, as it was when it was opened.
+    const std::optional<ReadAccess> &readAccess() const noexcept { return m_access; }
 
 private:
     int m_descriptor = -1;
     std::optional<FileIdentity> m_identity; // as seen when it was opened for reading
+    std::optional<ReadAccess> m_access;     // likewise
 };
 
 } // namespace bank
