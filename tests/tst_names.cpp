@@ -1,5 +1,6 @@
 #include <bank/names.h>
 #include <bank/terminal_text.h>
+#include <bank/text_controls.h>
 
 #include <QTest>
 
@@ -12,6 +13,8 @@ private slots:
     void derivedNames();
     void namesOnATerminal_data();
     void namesOnATerminal();
+    void namesOnScreen_data();
+    void namesOnScreen();
 };
 
 void TestNames::derivedNames_data()
@@ -109,10 +112,15 @@ void TestNames::namesOnATerminal_data()
     QTest::newRow("not UTF-8") << QByteArray("caf\xE9") << QByteArray("caf\\xE9");
     QTest::newRow("cut short") << QByteArray("\xE2\x82") << QByteArray("\\xE2\\x82");
     QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << QByteArray("\\xC0\\xAF");
+    QTest::newRow("overlong slash, three bytes")
+        << QByteArray("\xE0\x80\xAF") << QByteArray("\\xE0\\x80\\xAF");
     QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << QByteArray("\\xED\\xA0\\x80");
     QTest::newRow("bidirectional controls")
         << QByteArray("\xE2\x80\xAA\xE2\x80\xAE\xE2\x81\xA6\xE2\x81\xA9\xE2\x80\xAF")
         << QByteArray("\\xE2\\x80\\xAA\\xE2\\x80\\xAE\\xE2\\x81\\xA6\\xE2\\x81\\xA9\xE2\x80\xAF");
+    QTest::newRow("bidirectional marks, line and paragraph separators")
+        << QByteArray("a\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C\xE2\x80\xA8\xE2\x80\xA9z")
+        << QByteArray("a\\xE2\\x80\\x8E\\xE2\\x80\\x8F\\xD8\\x9C\\xE2\\x80\\xA8\\xE2\\x80\\xA9z");
     QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x98\x80") << QByteArray("\xF0\x9F\x98\x80");
 }
 
@@ -122,6 +130,35 @@ void TestNames::namesOnATerminal()
     QFETCH(QByteArray, shown);
     const std::string result = bank::terminalText(name.toStdString());
     QCOMPARE(QByteArray::fromStdString(result), shown);
+}
+
+// The one rule by which the windows and the page show a name on screen.
+void TestNames::namesOnScreen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("plain and UTF-8") << QStringLiteral("B\u00e4nk \u20ac \U0001F600.d10")
+                                     << QStringLiteral("B\u00e4nk \u20ac \U0001F600.d10");
+    QTest::newRow("line feed, escape, DEL")
+        << QStringLiteral("nl\nfake\x1b\x7f.d10") << QStringLiteral("nl\u240afake\u241b\u2421.d10");
+    QTest::newRow("a C1 control") << QStringLiteral("x\u009b1m") << QStringLiteral("x<U+009B>1m");
+    QTest::newRow("right-to-left override") << QStringLiteral("photo\u202egpj.d10")
+                                            << QStringLiteral("photo<U+202E>gpj.d10");
+    QTest::newRow("isolates, marks and separators")
+        << QStringLiteral("\u2066\u2069\u200e\u200f\u061c\u2028\u2029")
+        << QStringLiteral("<U+2066><U+2069><U+200E><U+200F><U+061C><U+2028><U+2029>");
+    QTest::newRow("neighbours that stay") << QStringLiteral("\u200d\u202f\u2060")
+                                          << QStringLiteral("\u200d\u202f\u2060");
+}
+
+void TestNames::namesOnScreen()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QCOMPARE(QString::fromStdString(bank::visibleText(name.toStdString())), shown);
+    // A byte that is no UTF-8 shows as the replacement character.
+    QCOMPARE(QString::fromStdString(bank::visibleText("caf\xE9")), QStringLiteral("caf\ufffd"));
 }
 
 #include "tst_names.moc"

@@ -1,5 +1,7 @@
 #include "code_page.h"
 
+#include "text_controls.h"
+
 #include <array>
 #include <cstdint>
 
@@ -29,20 +31,6 @@ int encode(char32_t character)
         if (High[index] == character)
             return static_cast<int>(0x80 + index);
     return -1;
-}
-
-void appendUtf8(std::string &out, char32_t character)
-{
-    if (character < 0x80) {
-        out += static_cast<char>(character);
-    } else if (character < 0x800) {
-        out += static_cast<char>(0xC0 | (character >> 6));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (character >> 12));
-        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (character & 0x3F));
-    }
 }
 
 // The next character of `utf8` from `index`, which it moves past; U+FFFD for a byte that does
