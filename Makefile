@@ -7,7 +7,7 @@ JOBS           ?= 2
 PACKAGES       := qt6-base-dev libcli11-dev fonts-dejavu-core
 TEST_PACKAGES  := desktop-file-utils appstream shared-mime-info dpkg-dev lintian \
                   xvfb xauth openbox chromium firefox-esr webkit2gtk-driver
-BENCH_PACKAGES := libbenchmark-dev hyperfine jq time chromium
+BENCH_PACKAGES := libbenchmark-dev hyperfine jq time chromium firefox-esr
 # emscripten brings Debian's node too, which the page's tests run under.
 WEB_PACKAGES   := emscripten
 
@@ -55,6 +55,8 @@ bench: deps web
 	cmake --build $(BENCH_DIR) -j$(JOBS)
 	$(BENCH_DIR)/bench/repair_copy_bench
 	bench/cli_speed.sh $(BENCH_DIR)
+	command -v npm >/dev/null || tools/install-deps.sh npm
+	npm ci --prefix tests/web --no-audit --no-fund
 	BRINDLE_MAKE_BANK=$(BENCH_DIR)/tools/banks/make_bank \
 	    node bench/web_speed.mjs $(WEB_DIR) $(BENCH_DIR)/src/brindle-fixer-cli
 

@@ -1,129 +1,156 @@
-// The web page's speed in headless Chromium, in one run beside its floor and brindle-fixer-cli:
-// the page's own work from choosing a 30 KB bank to its listed errors, the page file's size,
-// a 256 MiB bank repaired in the page against the plainest page that reads it in slices and
-// downloads it unchanged (bench/floor_page.html), and whether a 512 MiB bank completes.
+// The web page's speed in headless Chromium and Firefox ESR, each figure beside its floor in
+// one run: the page's own work from choosing a 30 KB bank to its listed errors, the page
+// file's size, and banks of 64, 256 and 512 MiB repaired to the finished download through each
+// route the page takes (the copy held in memory; the copy written to a file of the browser's
+// origin-private file system, then downloaded), against the plainest page that reads every
+// slice, as a repair must, and downloads the chosen file itself (bench/floor_page.html). Both
+// pages are served from a loopback server, where both routes work in both engines.
 // Usage: node bench/web_speed.mjs BUILD_WEB_DIR BRINDLE_FIXER_CLI
+// (ENGINES=chromium,firefox SIZES=64,256,512 RUNS=3 are the defaults; fewer for a quick look.)
 import { spawnSync } from "node:child_process";
-import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync, statSync, writeFileSync, writeSync }
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync }
   from "node:fs";
+import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
-import { cleanBank, withErrorsAt } from "../tests/web/banks.mjs";
-import { Browser } from "./chromium.mjs";
+import { fileURLToPath } from "node:url";
+import { cleanBank, withErrorsAt, writeLargeBank } from "../tests/web/banks.mjs";
+import { Browser } from "../tests/web/browser.mjs";
 
 const [buildWeb, cli] = process.argv.slice(2);
 const pagePath = resolve(buildWeb, "brindle-fixer.html");
+const floorPath = resolve(dirname(fileURLToPath(import.meta.url)), "floor_page.html");
 const work = mkdtempSync(join(tmpdir(), "brindle-web-bench-"));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const MiB = 1024 * 1024;
+const Runs = Number(process.env.RUNS || 3);
 
-const LargeMiB = 256;
-const HugeMiB = 512;
-const floorPath = resolve(dirname(fileURLToPath(import.meta.url)), "floor_page.html");
+const server = createServer((request, response) => {
+  const file = { "/page.html": pagePath, "/floor.html": floorPath }[request.url];
+  if (!file) return response.writeHead(404).end();
+  response.writeHead(200, { "content-type": "text/html; charset=utf-8" }).end(readFileSync(file));
+});
+await new Promise((done) => server.listen(0, "127.0.0.1", done));
+const address = (page) => `http://127.0.0.1:${server.address().port}/${page}.html`;
 
-// A bank of `mib` MiB in 64 KiB pieces, with an error byte about every 3 KB ("sparse"), or
-// only a few in its sounds, as a damaged bank has them ("in its sounds").
-function writeLargeBank(path, mib, errors) {
-  const piece = cleanBank(65536);
-  if (errors === "sparse")
-    for (let at = 1500; at < piece.length; at += 3000) piece[at] = 0xfe;
-  const first = withErrorsAt(piece, [300, 5000, 16000]);
-  const file = openSync(path, "w");
-  for (let written = 0; written < mib * 1024 * 1024; written += piece.length)
-    writeSync(file, written === 0 ? first : piece);
-  closeSync(file);
+// How the page is made to take a route, before its own scripts run.
+function takeRoute(seams) {
+  window.BrindleTestSeams = seams;
+  window.showSaveFilePicker = undefined; // no one answers a save dialog here
+}
+const Routes = {
+  "in memory": { memoryCopyLimit: Number.MAX_SAFE_INTEGER },
+  "through a file": { memoryCopyLimit: 0 },
+};
+
+// Waits until `folder` holds a complete file of `size` bytes (no browser's part file).
+async function finishedDownload(folder, size, timeout = 600000) {
+  const until = Date.now() + timeout;
+  while (Date.now() < until) {
+    for (const name of readdirSync(folder)) {
+      if (/\.(crdownload|part)$/.test(name)) continue;
+      const path = join(folder, name);
+      if (statSync(path).size === size) return path;
+    }
+    await new Promise((done) => setTimeout(done, 20));
+  }
+  return null;
 }
 
-const browser = await Browser.start();
-try {
+// Seconds from the press to the finished download of the copy of `bank`, through `page`, in a
+// browser of its own (so that no blob storage holds anything of an earlier run); null when
+// the browser did not finish it.
+async function downloadTime(engine, page, bank, route) {
   const downloads = join(work, "downloads");
+  rmSync(downloads, { recursive: true, force: true });
   mkdirSync(downloads);
-  await browser.send("Browser.setDownloadBehavior",
-                     { behavior: "allowAndName", downloadPath: downloads, eventsEnabled: true });
-  const page = await browser.newPage();
-  await page.open(pathToFileURL(pagePath).href);
-
-  // Two banks in turn, so that each choice is a new one.
-  const small = [join(work, "small-a.d10"), join(work, "small-b.d10")];
-  for (const path of small) writeFileSync(path, withErrorsAt(cleanBank(), [300, 301, 9000, 16384]));
-  const works = [];
-  for (let run = 0; run < 15; ++run) {
-    await page.evaluate("performance.clearMarks(); performance.clearMeasures()");
-    await page.chooseFiles("#bank", [small[run % 2]]);
-    await page.waitFor("!document.getElementById('repair').disabled");
-    await page.evaluate("document.getElementById('repair').click()");
-    await page.waitFor("document.getElementById('message').open");
-    works.push(await page.evaluate(`performance.getEntriesByName('chosen')[0].duration +
-                                    performance.getEntriesByName('listed')[0].duration`));
-    await page.evaluate("document.getElementById('ok').click()");
-    await page.waitFor("!document.body.hasAttribute('aria-busy')");
+  const browser = await Browser.start(engine, { downloads });
+  try {
+    const tab = await browser.newPage(route ? { before: [takeRoute], argument: route } : {});
+    await tab.open(address(page));
+    await tab.chooseFiles("#bank", [bank]);
+    await tab.waitFor("!document.getElementById('repair').disabled");
+    const start = performance.now();
+    await tab.evaluate("document.getElementById('repair').click()");
+    const done = await finishedDownload(downloads, statSync(bank).size);
+    return done ? (performance.now() - start) / 1000 : null;
+  } finally {
+    await browser.close();
+    rmSync(downloads, { recursive: true, force: true });
   }
+}
 
-  // One large bank through a page, in a browser of its own whose blob storage holds nothing
-  // of earlier runs: seconds from the press to the finished download, or null when the
-  // browser did not finish it.
-  async function downloadTime(path, bank) {
-    const browser = await Browser.start();
-    try {
-      await browser.send("Browser.setDownloadBehavior",
-                         { behavior: "allowAndName", downloadPath: downloads, eventsEnabled: true });
-      const page = await browser.newPage();
-      await page.open(pathToFileURL(path).href);
-      await page.chooseFiles("#bank", [bank]);
+// Milliseconds of the page's own work from choosing a 30 KB bank to its listed errors.
+async function smallBankWork() {
+  const browser = await Browser.start("chromium");
+  try {
+    const page = await browser.newPage();
+    await page.open(address("page"));
+    // Two banks in turn, so that each choice is a new one.
+    const small = [join(work, "small-a.d10"), join(work, "small-b.d10")];
+    for (const path of small) writeFileSync(path, withErrorsAt(cleanBank(), [300, 301, 9000, 16384]));
+    const works = [];
+    for (let run = 0; run < 15; ++run) {
+      await page.evaluate("performance.clearMarks(); performance.clearMeasures()");
+      await page.chooseFiles("#bank", [small[run % 2]]);
       await page.waitFor("!document.getElementById('repair').disabled");
-      const done = browser.event("Browser.downloadProgress",
-                                 (p) => p.state === "completed" || p.state === "canceled", 600000);
-      const start = performance.now();
       await page.evaluate("document.getElementById('repair').click()");
-      const { guid, state } = await done;
-      const seconds = (performance.now() - start) / 1000;
-      rmSync(join(downloads, guid), { force: true });
-      return state === "completed" ? seconds : null;
-    } finally {
-      await browser.close();
+      await page.waitFor("document.getElementById('message').open");
+      works.push(await page.evaluate(`performance.getEntriesByName('chosen')[0].duration +
+                                      performance.getEntriesByName('listed')[0].duration`));
+      await page.evaluate("document.getElementById('ok').click()");
+      await page.waitFor("!document.body.hasAttribute('aria-busy')");
     }
+    return median(works);
+  } finally {
+    await browser.close();
   }
+}
 
-  const seconds = (values) => values.includes(null) ? "not completed" : `${median(values).toFixed(2)} s`;
+const seconds = (values) => values.includes(null) ? "not completed" : `${median(values).toFixed(2)} s`;
+const ratio = (ours, floor) => ours.includes(null) || floor.includes(null) ? "-"
+  : (median(ours) / median(floor)).toFixed(2);
+try {
   const rows = [];
-  for (const errors of ["sparse", "in its sounds"]) {
-    const large = join(work, "large.d10");
-    writeLargeBank(large, LargeMiB, errors);
-    const inPage = [];
-    const floor = [];
-    const byCli = [];
-    // Side by side, in turn, so that both see the machine alike.
-    for (let run = 0; run < 3; ++run) {
-      floor.push(await downloadTime(floorPath, large));
-      inPage.push(await downloadTime(pagePath, large));
-      const out = join(work, `out${run}`);
-      mkdirSync(out);
-      const cliStart = performance.now();
-      spawnSync(cli, ["repair", "--output-dir", out, large], { stdio: "ignore" });
-      byCli.push((performance.now() - cliStart) / 1000);
-      rmSync(out, { recursive: true, force: true });
+  for (const engine of (process.env.ENGINES || "chromium,firefox").split(",")) {
+    for (const [damage, spacing] of [["few errors", 1 << 30], ["an error every 3 KB", 3000]]) {
+      for (const mib of (process.env.SIZES || "64,256,512").split(",").map(Number)) {
+        const bank = join(work, "bank.d10");
+        writeLargeBank(bank, mib * MiB, spacing);
+        const times = { floor: [], "in memory": [], "through a file": [], cli: [] };
+        // Side by side, in turn, so that all see the machine alike.
+        for (let run = 0; run < Runs; ++run) {
+          times.floor.push(await downloadTime(engine, "floor", bank, null));
+          for (const [name, route] of Object.entries(Routes))
+            // The page keeps copies up to 256 MiB in memory: larger ones only through a file.
+            if (name !== "in memory" || mib <= 256)
+              times[name].push(await downloadTime(engine, "page", bank, route));
+          const out = join(work, "cli");
+          mkdirSync(out);
+          const start = performance.now();
+          spawnSync(cli, ["repair", "--output-dir", out, bank], { stdio: "ignore" });
+          times.cli.push((performance.now() - start) / 1000);
+          rmSync(out, { recursive: true, force: true });
+        }
+        rmSync(bank);
+        const goals = { "in memory": "at most 1.2", "through a file": "at most 1.9" };
+        for (const name of Object.keys(Routes)) {
+          if (times[name].length === 0) continue;
+          rows.push(`| ${engine} | ${mib} MiB, ${damage} | ${name} | ${seconds(times[name])} | ` +
+                    `${seconds(times.floor)} | ${ratio(times[name], times.floor)} | ${goals[name]} | ` +
+                    `${median(times.cli).toFixed(2)} s |`);
+        }
+      }
     }
-    rmSync(large);
-    rows.push(`| ${LargeMiB} MiB bank, errors ${errors}, repaired in the page to the finished download (median of 3) | ${seconds(inPage)} | |`);
-    rows.push(`| the floor: a page that reads it in slices and downloads it unchanged (median of 3) | ${seconds(floor)} | |`);
-    if (!inPage.includes(null) && !floor.includes(null))
-      rows.push(`| page against the floor | ${(median(inPage) / median(floor)).toFixed(2)} | at most 1.0 |`);
-    rows.push(`| the same bank, brindle-fixer-cli repair (median of 3) | ${median(byCli).toFixed(2)} s | |`);
   }
-  for (const errors of ["sparse", "in its sounds"]) {
-    const huge = join(work, "huge.d10");
-    writeLargeBank(huge, HugeMiB, errors);
-    const time = await downloadTime(pagePath, huge);
-    rmSync(huge);
-    rows.push(`| ${HugeMiB} MiB bank, errors ${errors}, repaired in the page | ${time === null ? "not completed" : time.toFixed(2) + " s"} | completes |`);
-  }
-
-  console.log("| work | measured | goal |");
-  console.log("|---|---|---|");
-  console.log(`| page work from choosing a 30 KB bank to its listed errors (median of 15) | ${median(works).toFixed(1)} ms | under 50 ms |`);
+  console.log(`| work | measured | goal |\n|---|---|---|`);
+  console.log(`| page work from choosing a 30 KB bank to its listed errors (Chromium, median of 15) | ${(await smallBankWork()).toFixed(1)} ms | under 50 ms |`);
   console.log(`| the page file | ${(statSync(pagePath).size / 1024).toFixed(0)} KB | under 200 KB |`);
+  console.log(`\nMedians of ${Runs} runs, from the press to the finished download:\n`);
+  console.log("| engine | bank | route | page | floor | page / floor | goal | brindle-fixer-cli repair |");
+  console.log("|---|---|---|---|---|---|---|---|");
   for (const row of rows) console.log(row);
 } finally {
-  await browser.close();
+  server.close();
   rmSync(work, { recursive: true, force: true });
 }

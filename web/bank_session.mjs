@@ -7,6 +7,34 @@ const SliceSize = 4 << 20;
 
 class ShortRead extends Error {}
 
+// The repaired copy could not be saved where the page would put it, for the reason the page
+// gives in its message (no file chosen in the save dialog, a copy larger than the browser can
+// save): nothing is claimed about a copy.
+export class CopyNotSaved extends Error {}
+
+// A repaired copy kept as bytes the page holds, made into one Blob when it is complete.
+export class CopyInMemory {
+  constructor() {
+    this.parts = [];
+    this.blob = null;
+  }
+
+  // `bytes` is valid only during the call: a Blob of them is a copy the page keeps.
+  async write(bytes) {
+    this.parts.push(new Blob([bytes]));
+  }
+
+  async close() {
+    this.blob = new Blob(this.parts, { type: "application/octet-stream" });
+    this.parts = [];
+    return this.blob;
+  }
+
+  async abort() {
+    this.parts = [];
+  }
+}
+
 export class BankSession {
   // `core` is the loaded BrindleCore; `file` the chosen File (or anything with a name, a size
   // and slice(from, to) giving a Blob); the copy reads it `sliceSize` bytes at a time.
@@ -35,6 +63,11 @@ export class BankSession {
     return this.call("brindle_shown", "string", message);
   }
 
+  // The bank's name as the page shows it: its control characters visible.
+  shownName() {
+    return this.call("brindle_shown_name", "string");
+  }
+
   // The list of the chosen bank, its header lines.
   newList() {
     return this.call("brindle_new_list", "string");
@@ -49,66 +82,60 @@ export class BankSession {
     return bytes;
   }
 
-  handOver(offset, bytes) {
-    const at = this.call("brindle_input", "number", offset, bytes.length);
+  handOver(bytes) {
+    const at = this.call("brindle_input", "number", bytes.length);
     this.core.HEAPU8.set(bytes, at);
   }
 
-  // The repair command on the list shown, `list`. Returns the list as it then shows, the
-  // message, and the repaired copy when one is made: its name and its parts, ranges of the
-  // chosen file and zero fillers, in order. A read that fails gives `failed` and no copy.
-  async repair(list) {
-    try {
-      this.handOver(0, await this.read(0, this.call("brindle_start_scan", "number")));
-      list = this.call("brindle_scan", "string", list);
-      let copy = null;
-      if (this.call("brindle_needs_copy", "number") === 1) {
-        const parts = [];
-        // The browser reads the next slice while the core copies this one.
-        const readAhead = (from) => {
-          const reading = this.read(from, from + this.sliceSize);
-          reading.catch(() => {}); // a failure is met where the slice is awaited
-          return reading;
-        };
-        let next = readAhead(0);
-        for (let from = 0; from < this.size; from += this.sliceSize) {
-          const slice = await next;
-          if (from + this.sliceSize < this.size) next = readAhead(from + this.sliceSize);
-          this.handOver(from, slice);
-          this.takeCopy(this.call("brindle_copy", "number"), parts);
-        }
-        this.takeCopy(this.call("brindle_finish_copy", "number"), parts);
-        copy = { name: this.call("brindle_repaired_name", "string"),
-                 parts: parts.map((part) => part instanceof Uint8Array ? part
-                   : this.file.slice(part.from, part.from + part.size)) };
-      }
-      return { list, copy, message: this.shown(this.call("brindle_repair_message", "string")) };
-    } catch (failure) {
-      const reason = failure instanceof ShortRead ? "" : String(failure && failure.message || failure);
-      return { list, copy: null, failed: true,
-               message: this.shown(this.call("brindle_read_failure", "string", reason)) };
-    }
+  // The bytes of the copy that the last copy call made, as a view valid until the next call.
+  made(size) {
+    const at = this.call("brindle_output", "number");
+    return this.core.HEAPU8.subarray(at, at + size);
   }
 
-  // Adds the `count` pieces of the core's last copy call to `parts`: ranges of the bank, joined
-  // where they touch, and the bytes it made.
-  takeCopy(count, parts) {
-    const at = this.call("brindle_pieces", "number") / 8;
-    const pieces = this.core.HEAPF64.slice(at, at + 2 * count);
-    const madeAt = this.call("brindle_made", "number");
-    const made = this.core.HEAPU8.slice(madeAt, madeAt + this.call("brindle_made_size", "number"));
-    let next = 0;
-    for (let index = 0; index < pieces.length; index += 2) {
-      const [from, size] = [pieces[index], pieces[index + 1]];
-      const last = parts[parts.length - 1];
-      if (from < 0) {
-        parts.push(made.subarray(next, next + size));
-        next += size;
-      } else if (last && !(last instanceof Uint8Array) && last.from + last.size === from) {
-        last.size += size;
-      } else {
-        parts.push({ from, size });
+  // The repair command on the list shown, `list`. When the scan found error bytes, the
+  // repaired copy is made slice by slice as the bank is read, into the target that
+  // `openCopy(size)` gives for a copy of at most `size` bytes ({ write(bytes), close(), abort() },
+  // or a CopyNotSaved failure); only once its close() has resolved to `{ savedAs, note }` does
+  // the message say that it was saved as `savedAs`, with `note` after it.
+  // Returns the list as it then shows, whether it shows, and the message; `failed` when the
+  // bank could not be read or the copy not saved.
+  async repair(list, openCopy) {
+    let copy = null;
+    let listShows = false;
+    try {
+      this.handOver(await this.read(0, this.call("brindle_start_scan", "number")));
+      list = this.call("brindle_scan", "string", list);
+      listShows = this.call("brindle_list_shows", "number") === 1;
+      if (this.call("brindle_needs_copy", "number") !== 1)
+        return { list, listShows, message: this.shown(this.call("brindle_count_message", "string")) };
+      copy = await openCopy(this.size);
+      // The browser reads the next two slices while the core copies this one.
+      const readAhead = (from) => {
+        const reading = this.read(from, from + this.sliceSize);
+        reading.catch(() => {}); // a failure is met where the slice is awaited
+        return reading;
+      };
+      const reading = [readAhead(0), readAhead(this.sliceSize)];
+      for (let from = 0; from < this.size; from += this.sliceSize) {
+        const slice = await reading.shift();
+        if (from + 2 * this.sliceSize < this.size) reading.push(readAhead(from + 2 * this.sliceSize));
+        this.handOver(slice);
+        await copy.write(this.made(this.call("brindle_copy", "number")));
       }
+      await copy.write(this.made(this.call("brindle_finish_copy", "number")));
+      const { savedAs, note } = await copy.close();
+      return { list, listShows,
+               message: this.shown(this.call("brindle_repair_message", "string", savedAs)) + note };
+    } catch (failure) {
+      if (copy) await copy.abort().catch(() => {});
+      if (failure instanceof CopyNotSaved)
+        return { list, listShows, failed: true,
+                 message: this.shown(this.call("brindle_count_message", "string")) + "\n" +
+                          failure.message };
+      const reason = failure instanceof ShortRead ? "" : String(failure && failure.message || failure);
+      return { list, listShows, failed: true,
+               message: this.shown(this.call("brindle_read_failure", "string", reason)) };
     }
   }
 
@@ -120,5 +147,20 @@ export class BankSession {
     const at = this.call("brindle_list_bytes", "number");
     const bytes = this.core.HEAPU8.slice(at, at + this.call("brindle_list_size", "number"));
     return { message, file: { name: this.call("brindle_list_file_name", "string"), bytes } };
+  }
+
+  // "corr-{name}", the name the copy is offered under.
+  repairedName() {
+    return this.call("brindle_repaired_name", "string");
+  }
+}
+
+// Any file's name as the page shows it, also of a file that is no bank.
+export function shownFileName(core, name) {
+  const session = new BankSession(core, { name, size: 0 });
+  try {
+    return session.shownName();
+  } finally {
+    session.forget();
   }
 }

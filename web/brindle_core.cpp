@@ -1,13 +1,14 @@
 // The web page's binding to the core: one chosen bank's session, driven by the page's script
 // (web/bank_session.mjs) with bytes it reads from the chosen file. Every decision about banks,
-// lists and messages is the session's; this only moves bytes and texts across, and describes
-// the repaired copy as ranges of the chosen file and bytes it made, so that the page builds
-// its download mostly from references to the file rather than holding the copy.
+// lists and messages is the session's; this only moves bytes and texts across. The repaired
+// copy comes back as bytes, slice by slice, which the page keeps or writes before it says
+// anything about the copy.
 #include <bank/code_page.h>
 #include <bank/error_list.h>
 #include <bank/errors.h>
 #include <bank/messages.h>
 #include <bank/repair_session.h>
+#include <bank/text_controls.h>
 
 #include <emscripten/emscripten.h>
 
@@ -17,64 +18,23 @@
 
 namespace {
 
-// A range of the bank at least this long goes to the download as a reference to the chosen
-// file; a shorter one is copied with the bytes the core made, since a browser reads each
-// reference on its own, and thousands of small ones make a download crawl.
-constexpr double ShortestReference = 64 * 1024;
-
 struct PageSession
 {
-    explicit PageSession(const char *name) : session(name) {}
+    // Names show in the page as in the window: their controls visible, never acted on.
+    explicit PageSession(const char *name) : session(name, bank::visibleText) {}
 
     bank::RepairSession session;      // named by the bank's file name, UTF-8
     std::vector<std::uint8_t> input;  // the bytes the page hands over
-    double inputOffset = 0;           // where they lie in the bank
-    std::vector<double> pieces;       // the copy of the last call: (bank offset, size), or
-                                      // (-1, size) for the next bytes of `made`
-    std::vector<std::uint8_t> made;   // bytes of the copy that are not references
+    std::vector<std::uint8_t> output; // the repaired copy of the last slice
     std::string bytes;                // the saved list's bytes
     std::string text;                 // the last text handed back
-    bank::Pieces copied;              // what the last copy call gave, before it is described
+    bool listShows = false;           // whether the list shows, as in the window
 };
 
 const char *handBack(PageSession &page, std::string text)
 {
     page.text = std::move(text);
     return page.text.c_str();
-}
-
-void addPiece(PageSession &page, double from, double size)
-{
-    auto &pieces = page.pieces;
-    const std::size_t count = pieces.size();
-    const bool joins = count >= 2 && (from < 0 ? pieces[count - 2] < 0
-                                               : pieces[count - 2] >= 0 &&
-                                                     pieces[count - 2] + pieces[count - 1] == from);
-    if (joins)
-        pieces[count - 1] += size;
-    else
-        pieces.insert(pieces.end(), {from, size});
-}
-
-// Describes the pieces of the last copy call: long ranges of the bank's own bytes by where
-// they lie in the bank, everything else as bytes made here.
-void describe(PageSession &page)
-{
-    page.pieces.clear();
-    page.made.clear();
-    const auto *const begin = page.input.data();
-    const auto *const end = begin + page.input.size();
-    for (const iovec &piece : page.copied) {
-        const auto *const data = static_cast<const std::uint8_t *>(piece.iov_base);
-        const double size = static_cast<double>(piece.iov_len);
-        if (data >= begin && data < end && size >= ShortestReference) {
-            addPiece(page, page.inputOffset + static_cast<double>(data - begin), size);
-        } else {
-            page.made.insert(page.made.end(), data, data + piece.iov_len);
-            addPiece(page, -1, size);
-        }
-    }
-    page.copied.clear();
 }
 
 } // namespace
@@ -105,10 +65,9 @@ EMSCRIPTEN_KEEPALIVE double brindle_start_scan(PageSession *page)
     return static_cast<double>(page->session.startScan());
 }
 
-// Room for `size` bytes of the bank from `offset` on.
-EMSCRIPTEN_KEEPALIVE std::uint8_t *brindle_input(PageSession *page, double offset, std::size_t size)
+// Room for the next `size` bytes of the bank that the page hands over.
+EMSCRIPTEN_KEEPALIVE std::uint8_t *brindle_input(PageSession *page, std::size_t size)
 {
-    page->inputOffset = offset;
     page->input.resize(size);
     return page->input.data();
 }
@@ -121,7 +80,15 @@ EMSCRIPTEN_KEEPALIVE const char *brindle_scan(PageSession *page, const char *dis
     std::string list = bank::listFromDisplay(display);
     for (const bank::FoundError &error : scan.found)
         bank::appendListLine(list, bank::errorLine(error));
+    // As in the window, the list shows once a scan has listed an error byte in it.
+    page->listShows = !scan.clean();
     return handBack(*page, bank::listToDisplay(list));
+}
+
+// Whether the list shows: only once a scan has found error bytes, as in the window.
+EMSCRIPTEN_KEEPALIVE int brindle_list_shows(PageSession *page)
+{
+    return page->listShows ? 1 : 0;
 }
 
 // Whether the repair goes on to a copy of the whole bank.
@@ -130,37 +97,25 @@ EMSCRIPTEN_KEEPALIVE int brindle_needs_copy(PageSession *page)
     return page->session.needsCopy() ? 1 : 0;
 }
 
-// The copy of the input, the bank's next slice; brindle_finish_copy() after the last one.
-// Both return how many pieces describe what they made (see brindle_pieces()).
+// The repaired copy of the input, the bank's next slice; brindle_finish_copy() after the last
+// one. Both return how many bytes of the copy they made, in brindle_output().
 EMSCRIPTEN_KEEPALIVE std::size_t brindle_copy(PageSession *page)
 {
-    page->session.copy(page->input, page->copied);
-    describe(*page);
-    return page->pieces.size() / 2;
+    page->output.clear();
+    page->session.copy(page->input, page->output);
+    return page->output.size();
 }
 
 EMSCRIPTEN_KEEPALIVE std::size_t brindle_finish_copy(PageSession *page)
 {
-    page->session.finishCopy(page->copied);
-    describe(*page);
-    return page->pieces.size() / 2;
+    page->output.clear();
+    page->session.finishCopy(page->output);
+    return page->output.size();
 }
 
-// The last call's copy as pairs of numbers: a range of the bank (its offset and size), or -1
-// and how many of the bytes in brindle_made() come next.
-EMSCRIPTEN_KEEPALIVE const double *brindle_pieces(PageSession *page)
+EMSCRIPTEN_KEEPALIVE const std::uint8_t *brindle_output(PageSession *page)
 {
-    return page->pieces.data();
-}
-
-EMSCRIPTEN_KEEPALIVE const std::uint8_t *brindle_made(PageSession *page)
-{
-    return page->made.data();
-}
-
-EMSCRIPTEN_KEEPALIVE std::size_t brindle_made_size(PageSession *page)
-{
-    return page->made.size();
+    return page->output.data();
 }
 
 EMSCRIPTEN_KEEPALIVE const char *brindle_repaired_name(PageSession *page)
@@ -168,13 +123,22 @@ EMSCRIPTEN_KEEPALIVE const char *brindle_repaired_name(PageSession *page)
     return handBack(*page, page->session.repairedFileName());
 }
 
-// The repair's message, with where a copy went.
-EMSCRIPTEN_KEEPALIVE const char *brindle_repair_message(PageSession *page)
+// The repair's message, once its copy is saved as `savedAs`.
+EMSCRIPTEN_KEEPALIVE const char *brindle_repair_message(PageSession *page, const char *savedAs)
 {
-    std::string message = page->session.repairMessage(page->session.repairedFileName());
-    if (page->session.needsCopy())
-        message += bank::inDownloadsNote();
-    return handBack(*page, std::move(message));
+    return handBack(*page, page->session.repairMessage(savedAs));
+}
+
+// The repair's first line alone, for a copy the page could not save: the count of error bytes.
+EMSCRIPTEN_KEEPALIVE const char *brindle_count_message(PageSession *page)
+{
+    return handBack(*page, page->session.countMessage());
+}
+
+// The bank's name as the page shows it.
+EMSCRIPTEN_KEEPALIVE const char *brindle_shown_name(PageSession *page)
+{
+    return handBack(*page, page->session.shown(page->session.bankName()));
 }
 
 // The export of the list shown, `display`: 1 when there is a file to save, its bytes in
@@ -188,8 +152,7 @@ EMSCRIPTEN_KEEPALIVE int brindle_save_list(PageSession *page, const char *displa
         return 0;
     }
     page->bytes = bank::listFromDisplay(display);
-    handBack(*page, page->session.listSavedMessage(page->session.errorListFileName()) +
-                        bank::inDownloadsNote());
+    handBack(*page, page->session.listSavedMessage(page->session.errorListFileName()));
     return 1;
 }
 
@@ -219,7 +182,7 @@ EMSCRIPTEN_KEEPALIVE const char *brindle_read_failure(PageSession *page, const c
 {
     const std::string why = *reason ? std::string(reason) : bank::shortReadReason();
     return handBack(*page, bank::withFullStop(
-                               bank::streamFailureText("read", page->session.bankName(), why)));
+                               bank::streamFailureText("read", page->session.shown(page->session.bankName()), why)));
 }
 
 // A message as a page shows it: each CR LF a line break.

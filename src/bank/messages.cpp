@@ -21,11 +21,16 @@ std::string noErrorsMessage(std::string_view name)
     return "File " + quoted(name) + " has no errors.";
 }
 
-std::string repairedMessage(std::string_view name, int errorCount, std::string_view savedAs)
+std::string errorsFoundMessage(std::string_view name, int errorCount)
 {
     // "1 errors." too: the count is never put into the singular.
-    return "File " + quoted(name) + " has " + std::to_string(errorCount) +
-           " errors.\r\nCorrected file was saved as " + quoted(savedAs) + " !!!";
+    return "File " + quoted(name) + " has " + std::to_string(errorCount) + " errors.";
+}
+
+std::string repairedMessage(std::string_view name, int errorCount, std::string_view savedAs)
+{
+    return errorsFoundMessage(name, errorCount) + "\r\nCorrected file was saved as " +
+           quoted(savedAs) + " !!!";
 }
 
 std::string nothingToSaveMessage(std::string_view name)
@@ -57,11 +62,6 @@ std::string keptPrivateNote()
 {
     return "\r\nIt is kept private (mode 0600): the owner of the file it replaces, or of its "
            "folder, may not read the bank.";
-}
-
-std::string inDownloadsNote()
-{
-    return "\r\nYour browser keeps it with your downloads.";
 }
 
 std::string withPlainLineBreaks(std::string_view message)

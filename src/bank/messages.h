@@ -11,6 +11,8 @@ namespace bank {
 
 // The repair command found no error byte.
 std::string noErrorsMessage(std::string_view name);
+// The repair command's first line where error bytes were found.
+std::string errorsFoundMessage(std::string_view name, int errorCount);
 // The repair command wrote the repaired copy, named `savedAs` ("corr-{name}" beside the bank,
 // the command line's path when it writes elsewhere).
 std::string repairedMessage(std::string_view name, int errorCount, std::string_view savedAs);
@@ -28,9 +30,6 @@ std::string listSavedMessage(std::string_view listName);
 
 // What follows the message of an output kept private (see ReplacementFile::create).
 std::string keptPrivateNote();
-
-// What the web page adds to the message of a file it hands to the browser: where it went.
-std::string inDownloadsNote();
 
 // A message with each CR LF turned into a plain line break, as a terminal or a label shows it.
 std::string withPlainLineBreaks(std::string_view message);

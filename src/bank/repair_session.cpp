@@ -52,6 +52,16 @@ void RepairSession::finishCopy(Pieces &out)
     m_copy.finish(out);
 }
 
+void RepairSession::copy(std::span<const std::uint8_t> slice, std::vector<std::uint8_t> &out)
+{
+    m_copy.feed(slice, out);
+}
+
+void RepairSession::finishCopy(std::vector<std::uint8_t> &out)
+{
+    m_copy.finish(out);
+}
+
 std::string RepairSession::repairedFileName() const
 {
     return bank::repairedFileName(m_bankName);
@@ -67,6 +77,13 @@ std::string RepairSession::repairMessage(std::string_view savedAs) const
     const int count = ErrorCount.value_or(0);
     return count == 0 ? noErrorsMessage(shown(m_bankName))
                       : repairedMessage(shown(m_bankName), count, shown(savedAs));
+}
+
+std::string RepairSession::countMessage() const
+{
+    const int count = ErrorCount.value_or(0);
+    return count == 0 ? noErrorsMessage(shown(m_bankName))
+                      : errorsFoundMessage(shown(m_bankName), count);
 }
 
 std::optional<std::string> RepairSession::whyNothingToSave() const

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bank {
 
@@ -58,6 +59,9 @@ public:
     // point into `slice` or at fillers; finishCopy() after the last slice.
     void copy(std::span<const std::uint8_t> slice, Pieces &out);
     void finishCopy(Pieces &out);
+    // The same, as bytes appended to `out`.
+    void copy(std::span<const std::uint8_t> slice, std::vector<std::uint8_t> &out);
+    void finishCopy(std::vector<std::uint8_t> &out);
 
     // "corr-{name}" and "err-{base}.txt".
     std::string repairedFileName() const;
@@ -66,6 +70,8 @@ public:
     // The repair command's last word: the bank has no errors, or its copy was saved as
     // `savedAs` (a name or path, shown as the front end shows names).
     std::string repairMessage(std::string_view savedAs) const;
+    // Its first line alone: the count of error bytes found, or that there are none.
+    std::string countMessage() const;
 
     // Why the export saves nothing, or nothing when there is a list to save.
     std::optional<std::string> whyNothingToSave() const;

@@ -44,3 +44,8 @@ export function repairedByCli(cli, banks, out) {
   }
   return { printed, files };
 }
+
+// A bank of `size` bytes written straight to `path`: random data with an error byte about every
+// `spacing` bytes, and one in its sounds.
+export const writeLargeBank = (path, size, spacing) =>
+  execFileSync(maker, [path, "large", String(size), String(spacing)]);

@@ -2,6 +2,11 @@
 // (over WebDriver BiDi) headless through puppeteer-core, and WebKitGTK's MiniBrowser through
 // WebKitWebDriver and selenium-webdriver, in an X display of its own (xvfb-run). Nothing is
 // downloaded but the npm packages.
+//
+// Every browser runs in a process group of its own, in a UTF-8 locale whatever the machine's
+// (a bare machine may set none, and then Chromium takes a chosen file's name for Latin-1),
+// and is killed with its whole group when it is closed and when this process ends, however
+// a test ended.
 import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
@@ -9,6 +14,19 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import puppeteer from "puppeteer-core";
 import { Builder, By } from "selenium-webdriver";
+
+const Utf8Locale = { LANG: "C.UTF-8", LC_ALL: "C.UTF-8" };
+const browserEnvironment = () => ({ ...process.env, ...Utf8Locale });
+
+// Process groups of the browsers still running.
+const runningGroups = new Set();
+const killGroup = (pid) => {
+  try { process.kill(-pid, "SIGKILL"); } catch { /* gone already */ }
+  runningGroups.delete(pid);
+};
+process.on("exit", () => { for (const pid of [...runningGroups]) killGroup(pid); });
+for (const [signal, number] of [["SIGHUP", 1], ["SIGINT", 2], ["SIGTERM", 15]])
+  process.once(signal, () => process.exit(128 + number));
 
 export const Engines = {
   chromium: {
@@ -65,38 +83,111 @@ const TakeDownloads = `(async () => {
   return files;
 })()`;
 
+// A file's size and the SHA-256 of each of its 4 MiB pieces, in hexadecimal: what the page's
+// files are compared by where they are too large to be handed over whole.
+const DigestPiece = 4 << 20;
+const hex = (bytes) => [...new Uint8Array(bytes)].map((byte) => byte.toString(16).padStart(2, "0")).join("");
+export async function digestsOfFile(path) {
+  const { open } = await import("node:fs/promises");
+  const { createHash } = await import("node:crypto");
+  const file = await open(path);
+  try {
+    const { size } = await file.stat();
+    const digests = [];
+    const buffer = Buffer.alloc(DigestPiece);
+    for (let at = 0; at < size; at += DigestPiece) {
+      const { bytesRead } = await file.read(buffer, 0, DigestPiece, at);
+      digests.push(createHash("sha256").update(buffer.subarray(0, bytesRead)).digest("hex"));
+    }
+    return { size, digests };
+  } finally {
+    await file.close();
+  }
+}
+// The same in the page, of the Blob that `expression` gives.
+export const digestsInPage = (expression) => `(async () => {
+  const whole = await (${expression});
+  const hex = ${hex};
+  const digests = [];
+  for (let at = 0; at < whole.size; at += ${DigestPiece})
+    digests.push(hex(await crypto.subtle.digest("SHA-256",
+      await whole.slice(at, at + ${DigestPiece}).arrayBuffer())));
+  return { size: whole.size, digests };
+})()`;
+const TakeDownloadDigests = `(async () => {
+  const files = [];
+  for (const { name, blob } of window.caughtDownloads.splice(0)) {
+    try {
+      files.push({ name, ...(await ${digestsInPage("blob")}) });
+    } catch (failure) {
+      files.push({ name, failure: failure.name });
+    }
+  }
+  return files;
+})()`;
+
 const decoded = (taken) => taken.map(({ name, base64, failure }) =>
   ({ name, bytes: base64 === undefined ? null : Buffer.from(base64, "base64"), failure }));
 
 export class Browser {
-  static async start(engine) {
+  // With `downloads`, a folder, the files a page hands to the downloads are saved there under
+  // their names, as a user's browser saves them (for the benchmark; tests catch them instead).
+  static async start(engine, { downloads } = {}) {
     if (engine === "webkit") return WebKit.start();
     const profile = mkdtempSync(join(tmpdir(), `brindle-${engine}-`));
     const { browser, executablePath, args } = Engines[engine];
+    const extraPrefsFirefox = downloads ? {
+      "browser.download.dir": downloads, "browser.download.folderList": 2,
+      "browser.download.useDownloadDir": true, "browser.download.start_downloads_in_tmp_dir": false,
+      "browser.download.always_ask_before_handling_new_types": false,
+      "browser.download.alwaysOpenPanel": false,
+    } : {};
     const launched = await puppeteer.launch({ browser, executablePath, headless: true,
-                                              userDataDir: profile, args });
-    return new Browser(engine, launched, profile);
+                                              userDataDir: profile, args, detached: true,
+                                              env: browserEnvironment(), extraPrefsFirefox });
+    const pid = launched.process().pid;
+    runningGroups.add(pid);
+    if (downloads && engine === "chromium") {
+      const session = await launched.target().createCDPSession();
+      await session.send("Browser.setDownloadBehavior",
+                         { behavior: "allow", downloadPath: downloads });
+    }
+    return new Browser(engine, launched, profile, pid, Boolean(downloads));
   }
 
-  constructor(engine, browser, profile) {
+  constructor(engine, browser, profile, pid, downloading = false) {
     this.engine = engine;
     this.browser = browser;
     this.profile = profile;
+    this.pid = pid;
+    this.pages = [];
+    this.downloading = downloading;
   }
 
   // A new page, which notes every address it asks for and every error it logs or throws.
-  async newPage() {
+  // `before` are scripts (functions, with `argument`) that run in it before the page's own.
+  async newPage({ before = [], argument } = {}) {
     const page = await this.browser.newPage();
     const wrapped = new Page(page);
+    this.pages.push(page);
     page.on("request", (request) => wrapped.requested.push(request.url()));
     page.on("console", (message) => { if (message.type() === "error") wrapped.problems.push(message.text()); });
     page.on("pageerror", (error) => wrapped.problems.push(String(error)));
-    await page.evaluateOnNewDocument(catchDownloads);
+    if (!this.downloading) await page.evaluateOnNewDocument(catchDownloads);
+    for (const script of before) await page.evaluateOnNewDocument(script, argument);
     return wrapped;
   }
 
+  // Closes the pages opened so far, and with them what they hold.
+  async closePages() {
+    for (const page of this.pages.splice(0)) await page.close().catch(() => {});
+  }
+
   async close() {
-    try { await this.browser.close(); } catch { /* already gone */ }
+    const closing = this.browser.close().catch(() => {});
+    // A browser that does not end within a few seconds is ended.
+    await Promise.race([closing, new Promise((resolve) => setTimeout(resolve, 5000))]);
+    killGroup(this.pid);
     rmSync(this.profile, { recursive: true, force: true });
   }
 }
@@ -133,6 +224,27 @@ export class Page {
     return decoded(await this.page.evaluate(TakeDownloads));
   }
 
+  // The same, by name, with their size and digests (see digestsOf()), for large files.
+  takeDownloadDigests() {
+    return this.page.evaluate(TakeDownloadDigests);
+  }
+
+  // Presses and holds `key`, then lets the keyboard repeat it `repeats` times before it is let
+  // go, as a key held down does.
+  async holdKey(key, repeats, whilePressed) {
+    await this.page.keyboard.down(key);
+    await whilePressed();
+    for (let count = 0; count < repeats; ++count) {
+      await this.page.keyboard.down(key);
+      await new Promise((resolve) => setTimeout(resolve, 30));
+    }
+    await this.page.keyboard.up(key);
+  }
+
+  close() {
+    return this.page.close();
+  }
+
   async screenshot(width, height, scale) {
     await this.page.setViewport({ width, height, deviceScaleFactor: scale });
     return Buffer.from(await this.page.screenshot({ type: "png" }));
@@ -156,7 +268,9 @@ const freePort = () => new Promise((resolve) => {
 class WebKit {
   static async start() {
     const port = await freePort();
-    const driverProcess = spawn(Engines.webkit.driver, [`--port=${port}`], { stdio: "ignore" });
+    const driverProcess = spawn(Engines.webkit.driver, [`--port=${port}`],
+                                { stdio: "ignore", detached: true, env: browserEnvironment() });
+    runningGroups.add(driverProcess.pid);
     const server = `http://127.0.0.1:${port}`;
     for (let tries = 0; ; ++tries) {
       try {
@@ -179,7 +293,7 @@ class WebKit {
 
   // WebKitWebDriver runs one session at a time: a new page ends the one before.
   async newPage() {
-    await this.endSessions();
+    await this.endSessions(); // (no scripts before the page's own: WebDriver has no hook)
     const driver = await new Builder().usingServer(this.server).withCapabilities({
       browserName: "MiniBrowser",
       "webkitgtk:browserOptions": { binary: Engines.webkit.executablePath, args: ["--automation"] },
@@ -194,9 +308,13 @@ class WebKit {
     }
   }
 
+  async closePages() {
+    await this.endSessions();
+  }
+
   async close() {
     await this.endSessions();
-    this.driverProcess.kill();
+    killGroup(this.driverProcess.pid);
   }
 }
 
@@ -237,5 +355,9 @@ class WebDriverPage {
 
   async takeDownloads() {
     return decoded(await this.evaluate(TakeDownloads));
+  }
+
+  takeDownloadDigests() {
+    return this.evaluate(TakeDownloadDigests);
   }
 }

@@ -7,7 +7,7 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import test from "node:test";
-import { BankSession } from "../../web/bank_session.mjs";
+import { BankSession, CopyInMemory, CopyNotSaved } from "../../web/bank_session.mjs";
 import { cleanBank, generatedBank, repairedByCli, unusualNamesBank, withErrorsAt }
   from "./banks.mjs";
 
@@ -21,15 +21,30 @@ const fileOf = (name, bytes) => {
   return { name, size: blob.size, slice: (from, to) => blob.slice(from, to) };
 };
 
+// The page's copy in memory, as its smaller copies are kept: saved under its own name, once
+// complete.
+const inMemory = (session, made) => async () => {
+  const copy = new CopyInMemory();
+  return {
+    write: (bytes) => copy.write(bytes),
+    close: async () => {
+      made.blob = await copy.close();
+      return { savedAs: session.repairedName(), note: "" };
+    },
+    abort: () => copy.abort(),
+  };
+};
+
 // The page's work on one bank, through the page's own session script: the repair command,
 // then the export; the copy reads the bank in slices of `sliceSize`.
 async function repairInCore(core, name, bytes, sliceSize) {
   const session = new BankSession(core, fileOf(name, bytes), sliceSize);
-  const repaired = await session.repair(session.newList());
-  const copy = repaired.copy ? Buffer.from(await new Blob(repaired.copy.parts).arrayBuffer()) : null;
+  const made = {};
+  const repaired = await session.repair(session.newList(), inMemory(session, made));
+  const copy = made.blob ? Buffer.from(await made.blob.arrayBuffer()) : null;
   const saved = session.save(repaired.list);
   session.forget();
-  return { copy, list: saved.file ? Buffer.from(saved.file.bytes) : null,
+  return { copy, list: saved.file ? Buffer.from(saved.file.bytes) : null, listShows: repaired.listShows,
            repairMessage: repaired.message, saveMessage: saved.message };
 }
 
@@ -58,8 +73,6 @@ test("the WebAssembly core writes what brindle-fixer-cli writes", async () => {
     // Each line it prints begins with the bank's path, which the page has no need to say.
     let printed = expected.printed.replaceAll(`${out}/`, "");
     for (const name of banks.keys()) printed = printed.replaceAll(`${join(folder, name)}: `, "");
-    const withoutWhere = (message, handedOver) =>
-      handedOver ? message.slice(0, message.lastIndexOf("\n")) : message;
     const sliceSizes = [1, 7, 256, 4093, 65536, 4 << 20];
     let number = 0;
     for (const [name, bytes] of banks) {
@@ -67,10 +80,10 @@ test("the WebAssembly core writes what brindle-fixer-cli writes", async () => {
       const cliFiles = expected.files.get(name);
       assert.deepEqual(page.copy, cliFiles.copy, `the copy of ${name}`);
       assert.deepEqual(page.list, cliFiles.list, `the list of ${name}`);
-      assert.ok(printed.includes(withoutWhere(page.repairMessage, page.copy) + "\n"),
-                page.repairMessage);
-      if (page.list)
-        assert.ok(printed.includes(withoutWhere(page.saveMessage, true) + "\n"), page.saveMessage);
+      assert.ok(printed.includes(page.repairMessage + "\n"), page.repairMessage);
+      // The list shows once it lists an error byte, as in the window.
+      assert.equal(page.listShows, page.copy !== null, `whether the list of ${name} shows`);
+      if (page.list) assert.ok(printed.includes(page.saveMessage + "\n"), page.saveMessage);
       else assert.equal(page.saveMessage, `Nothing to save.\nFile "${name}" has no errors.`);
     }
   } finally {
@@ -91,13 +104,34 @@ test("a short read fails the repair", async () => {
     const file = { name: "x.d10", size: bank.length,
                    slice: (from, to) => new Blob([deliver(from, Math.min(to, bank.length))]) };
     const session = new BankSession(core, file, 8192);
-    const repaired = await session.repair(session.newList());
+    const made = {};
+    let aborted = false;
+    const repaired = await session.repair(session.newList(), async () => {
+      const copy = await inMemory(session, made)();
+      return { ...copy, abort: () => { aborted = true; return copy.abort(); } };
+    });
     assert.equal(repaired.failed, true, row);
-    assert.equal(repaired.copy, null, row);
+    assert.equal(made.blob, undefined, row);
+    assert.equal(aborted, checked, row); // a copy begun is given up
     assert.equal(repaired.message,
                  'Cannot read file "x.d10". The file was changed or removed after it was chosen.', row);
     // After a failed scan the bank is not checked; after a failed copy its scan still stands.
     assert.equal(session.save(repaired.list).file !== null, checked, row);
     session.forget();
   }
+});
+
+// Where the copy could not be saved (no file chosen, too large for the browser), the message
+// says how many error bytes the list holds and why no copy was saved, and claims no copy.
+test("a copy that cannot be saved is not announced", async () => {
+  const core = await loadCore();
+  const session = new BankSession(core, fileOf("x\u202e.d10", withErrorsAt(cleanBank(), [300, 301])));
+  const repaired = await session.repair(session.newList(), async () => {
+    throw new CopyNotSaved("No file was chosen.");
+  });
+  assert.equal(repaired.failed, true);
+  assert.equal(repaired.listShows, true);
+  assert.equal(repaired.message, 'File "x<U+202E>.d10" has 2 errors.\nNo file was chosen.');
+  assert.notEqual(session.save(repaired.list).file, null); // the list stands
+  session.forget();
 });

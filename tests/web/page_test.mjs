@@ -1,19 +1,28 @@
-// The web page in headless Chromium and Firefox ESR, opened from disk: banks chosen through
-// input#bank or dropped, the buttons pressed, the files handed to the downloads caught and
-// compared byte for byte with what brindle-fixer-cli repair --report writes for the same banks.
+// The web page in Debian's browsers: banks chosen through input#bank or dropped, the buttons
+// pressed and held, the files the page hands to the downloads (or writes through a file
+// handle) caught and compared byte for byte with what brindle-fixer-cli repair --report writes
+// for the same banks. Each way the page saves a copy is taken where a browser offers it:
+// bytes in memory (every engine), the origin-private file system (Firefox from disk, Chromium
+// served from a loopback server of the test's own), the save dialog (Chromium: replaced by one
+// that answers with an origin-private file, or that is cancelled, as no headless browser can
+// answer the real one), and the refusal where no route holds a copy (WebKit).
 // Usage: node page_test.mjs BUILD_WEB_DIR BRINDLE_FIXER_CLI [SCREENSHOT_DIR] [ENGINE...]
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, truncateSync, unlinkSync,
+         writeFileSync, openSync, writeSync, closeSync } from "node:fs";
+import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { after, afterEach, before, describe, test } from "node:test";
 import { pathToFileURL } from "node:url";
-import { cleanBank, repairedByCli, unusualNamesBank, withErrorsAt } from "./banks.mjs";
-import { Browser, Engines } from "./browser.mjs";
+import { cleanBank, repairedByCli, unusualNamesBank, withErrorsAt, writeLargeBank }
+  from "./banks.mjs";
+import { Browser, Engines, digestsInPage, digestsOfFile } from "./browser.mjs";
 
 const [buildWeb, cli, screenshots, ...chosenEngines] = process.argv.slice(2);
 const engines = chosenEngines.length > 0 ? chosenEngines : Object.keys(Engines);
-const pageUrl = pathToFileURL(resolve(buildWeb, "brindle-fixer.html")).href;
+const pageFile = resolve(buildWeb, "brindle-fixer.html");
+const fromDisk = pathToFileURL(pageFile).href;
 const work = mkdtempSync(join(tmpdir(), "brindle-page-"));
 const banks = join(work, "banks");
 let expected;
@@ -24,9 +33,30 @@ const cliSaid = (name) => {
   return cliPrinted.split("\n").filter((line) => line.startsWith(prefix))
     .map((line) => line.slice(prefix.length));
 };
+// `actual` holds the bytes of `wanted` (null for no file): a failure names the first byte that
+// differs, instead of listing megabytes.
+function assertSameBytes(actual, wanted, what) {
+  if (actual === wanted || (actual && wanted && Buffer.from(actual).equals(wanted))) return;
+  let differs = 0;
+  while (actual && wanted && differs < Math.min(actual.length, wanted.length) &&
+         actual[differs] === wanted[differs]) ++differs;
+  assert.fail(`${what}: ${actual ? actual.length : "no file"} bytes, ${wanted ? wanted.length : "no file"} ` +
+              `wanted; the first to differ at ${differs}`);
+}
+const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
+const MiB = 1024 * 1024;
 
 const Damaged = "My Bänk.v2.d10";
 const Large = "large.d10";
+// Of two slices and more, changed or cut right after the message.
+const Changing = "changing later.d10";
+const Bidi = "photo\u202egpj.d10";
+// More than the page keeps in memory in any engine, and a bank of the size where Chromium
+// gave up downloads held in memory, damaged all through.
+const OverMemory = "over memory.d10";
+const Huge = "huge.d10";
+const hugeCopy = join(work, "huge-cli", `corr-${Huge}`);
+const needs = (...some) => engines.some((engine) => some.includes(engine));
 before(async () => {
   mkdirSync(banks);
   const out = join(work, "cli");
@@ -35,53 +65,107 @@ before(async () => {
   writeFileSync(join(banks, "clean.d10"), cleanBank());
   writeFileSync(join(banks, "empty.d10"), new Uint8Array(0));
   writeFileSync(join(banks, "Other.D10"), withErrorsAt(cleanBank(), [300]));
+  writeFileSync(join(banks, Bidi), withErrorsAt(cleanBank(), [300]));
   // Long enough that a repair is still reading it when the next action comes, and of a size
   // that is no multiple of 256.
-  const large = cleanBank(48 * 1024 * 1024 + 77);
+  const large = cleanBank(48 * MiB + 77);
   for (let slot = 0; slot < 55; ++slot)
     for (const at of [20, 100, 200]) large[slot * 256 + at] = 0xfe;
   for (let offset = 30000; offset < large.length; offset += 99991) large[offset] = 0xfe;
   writeFileSync(join(banks, Large), large);
-  const byCli = repairedByCli(cli, [Damaged, "clean.d10", "empty.d10", "Other.D10", Large]
-    .map((name) => join(banks, name)), out);
+  const changing = cleanBank(9 * MiB + 77);
+  for (const at of [300, 301, 5000, 3 * MiB + 5, 8 * MiB + 1]) changing[at] = 0xfe;
+  writeFileSync(join(banks, Changing), changing);
+  const byCli = repairedByCli(cli, [Damaged, "clean.d10", "empty.d10", "Other.D10", Large,
+                                    Changing, Bidi].map((name) => join(banks, name)), out);
   expected = byCli.files;
   // It names the files it wrote by their path in its output folder; the page, by name.
   cliPrinted = byCli.printed.replaceAll(`${out}/`, "");
+  if (needs("webkit")) writeLargeBank(join(banks, OverMemory), 300 * MiB, 1 << 20);
+  if (needs("chromium", "firefox")) {
+    writeLargeBank(join(banks, Huge), 512 * MiB, 3000);
+    mkdirSync(join(work, "huge-cli"));
+    repairedByCli(cli, [join(banks, Huge)], join(work, "huge-cli"));
+  }
 });
 after(() => rmSync(work, { recursive: true, force: true }));
 
-for (const engine of engines) describe(engine, () => {
+const InDownloads = "\nThis page handed it to your browser's downloads.";
+
+// The ways a page may save a copy, set up before the page's own scripts: the largest copy it
+// keeps in memory, and its save dialog, replaced (by one that answers with a file of the
+// origin-private file system, or one that is cancelled) or taken away.
+function routeSeams({ memoryCopyLimit, picker }) {
+  window.BrindleTestSeams = { memoryCopyLimit };
+  if (picker === "none") window.showSaveFilePicker = undefined;
+  if (picker === "private file") window.showSaveFilePicker = async (options) => {
+    window.pickerOptions = options;
+    return (await navigator.storage.getDirectory())
+      .getFileHandle(options.suggestedName, { create: true });
+  };
+  if (picker === "cancelled") window.showSaveFilePicker = async () => {
+    throw new DOMException("The user aborted a request.", "AbortError");
+  };
+}
+const Routes = {
+  "in memory": null,
+  "through the origin-private file system": { memoryCopyLimit: MiB, picker: "none" },
+  "through the save dialog": { memoryCopyLimit: MiB, picker: "private file" },
+  "with the save dialog cancelled": { memoryCopyLimit: MiB, picker: "cancelled" },
+};
+// How many copies the page keeps in its folders of the origin-private file system.
+const KeptCopies = `(async () => {
+  let count = 0;
+  const root = await navigator.storage.getDirectory();
+  const copies = await root.getDirectoryHandle("brindle-fixer-copies");
+  for await (const folder of copies.values())
+    for await (const entry of folder.values()) count += entry.kind === "file" ? 1 : 0;
+  return count;
+})()`;
+
+// A file of the origin-private file system's top, by name, as a Blob.
+const privateFile = (name) => `(async () => (await (await navigator.storage.getDirectory())
+  .getFileHandle(${JSON.stringify(name)})).getFile())()`;
+
+function describeEngine(title, engine, pageUrl, routes) {
+describe(title, () => {
 let browser;
 before(async () => { browser = await Browser.start(engine); });
+afterEach(async () => { if (browser) await browser.closePages(); });
 after(async () => { if (browser) await browser.close(); });
 
-async function openPage() {
-  const page = await browser.newPage();
+async function openPage(route = null) {
+  const page = await browser.newPage(route ? { before: [routeSeams], argument: route } : {});
   await page.open(pageUrl);
   return page;
 }
 
-const InDownloads = "\nYour browser keeps it with your downloads.";
+async function choose(page, name) {
+  await page.chooseFiles("#bank", [join(banks, name)]);
+  await page.waitFor("!document.getElementById('repair').disabled");
+}
 
 // Presses `button` and answers the message it shows; returns the message and the files it
 // downloaded meanwhile, by name.
-async function press(page, button) {
-  return pressWith(page, `document.getElementById(${JSON.stringify(button)}).click()`);
+async function press(page, button, afterMessage) {
+  return pressWith(page, `document.getElementById(${JSON.stringify(button)}).click()`, afterMessage);
 }
 
 // The same for the presses and choices of `script`, run at once in the page; also counts the
-// downloads and the messages.
-async function pressWith(page, script) {
+// downloads and the messages. `afterMessage` runs while the message shows.
+async function pressWith(page, script, afterMessage = async () => {}, timeout = 120000) {
   await page.evaluate(`(() => { ${script}; })()`);
-  await page.waitFor("document.getElementById('message').open", 120000);
+  await page.waitFor("document.getElementById('message').open", timeout);
   const message = await page.evaluate("document.getElementById('message-text').textContent");
+  await afterMessage();
+  const downloads = await page.takeDownloads();
   await page.evaluate("document.getElementById('ok').click()");
   await page.waitFor("!document.getElementById('message').open");
   // An action ends after its message, as in the window; a second one would show its own.
   await page.waitFor("!document.body.hasAttribute('aria-busy')");
-  await new Promise((resolve) => setTimeout(resolve, 200));
+  await sleep(200);
   const messages = (await page.evaluate("document.getElementById('message').open")) ? 2 : 1;
-  const downloads = await page.takeDownloads();
+  downloads.push(...await page.takeDownloads());
   const files = new Map(downloads.map(({ name, bytes }) => [name, bytes]));
   return { message, files, downloads: downloads.length, messages };
 }
@@ -90,33 +174,38 @@ const state = (page) => page.evaluate(`({
   bankName: document.getElementById('bank-name').textContent,
   repairEnabled: !document.getElementById('repair').disabled,
   list: document.getElementById('list').value,
+  listShows: !document.getElementById('list-area').hidden,
   focus: document.activeElement && document.activeElement.id })`);
 
+if (routes.includes("in memory")) {
 test("a damaged bank: the repaired copy and the list, as the command line writes them",
      async () => {
   const page = await openPage();
-  await page.chooseFiles("#bank", [join(banks, Damaged)]);
-  await page.waitFor("!document.getElementById('repair').disabled");
-  assert.equal((await state(page)).bankName, `Bank name: ${Damaged}`);
+  await choose(page, Damaged);
+  const chosen = await state(page);
+  assert.equal(chosen.bankName, `Bank name: ${Damaged}`);
+  // Nothing listed yet reads as no list at all, not as a list without errors.
+  assert.equal(chosen.listShows, false);
 
   const repaired = await press(page, "repair");
   // The command line's words, and where the page put the file.
   assert.equal(repaired.message, cliSaid(Damaged).slice(0, 2).join("\n") + InDownloads);
   assert.deepEqual([...repaired.files.keys()], [`corr-${Damaged}`]);
-  assert.deepEqual(repaired.files.get(`corr-${Damaged}`), expected.get(Damaged).copy);
+  assertSameBytes(repaired.files.get(`corr-${Damaged}`), expected.get(Damaged).copy, "the file");
   const after = await state(page);
   assert.equal(after.repairEnabled, false);
+  assert.equal(after.listShows, true);
   assert.equal(after.focus, "save-list");
 
   const saved = await press(page, "save-list");
   assert.equal(saved.message, cliSaid(Damaged)[2] + InDownloads);
-  assert.deepEqual(saved.files.get("err-My Bänk.v2.txt"), expected.get(Damaged).list);
+  assertSameBytes(saved.files.get("err-My Bänk.v2.txt"), expected.get(Damaged).list, "the file");
   assert.equal((await state(page)).focus, "save-list"); // back where it was
   // Nothing fetched, nothing sent, nothing logged as an error: the page itself, and the
   // downloads it made of its own bytes.
   assert.deepEqual(page.requested.filter((url) => !url.startsWith("blob:") && url !== pageUrl), []);
   assert.deepEqual(page.problems, []);
-  if (screenshots && engine === "chromium") {
+  if (screenshots && engine === "chromium" && pageUrl === fromDisk) {
     mkdirSync(screenshots, { recursive: true });
     await page.evaluate("window.scrollTo(0, 0)");
     writeFileSync(join(screenshots, "web-page.png"), await page.screenshot(760, 700, 1));
@@ -129,8 +218,7 @@ test("a damaged bank: the repaired copy and the list, as the command line writes
 
 test("a typed note is saved with the list, in the code page", async () => {
   const page = await openPage();
-  await page.chooseFiles("#bank", [join(banks, "Other.D10")]);
-  await page.waitFor("!document.getElementById('repair').disabled");
+  await choose(page, "Other.D10");
   await press(page, "repair");
   await page.evaluate(`(() => { const list = document.getElementById('list');
     list.value += 'checked é€ Ж😀'; list.dispatchEvent(new Event('input')); })()`);
@@ -142,25 +230,36 @@ test("a typed note is saved with the list, in the code page", async () => {
 
 test("a clean bank, an empty file, and a list not checked yet", async () => {
   const page = await openPage();
-  await page.chooseFiles("#bank", [join(banks, "clean.d10")]);
-  await page.waitFor("!document.getElementById('repair').disabled");
+  await choose(page, "clean.d10");
   const early = await press(page, "save-list");
   assert.equal(early.message, 'Nothing to save.\nFile "clean.d10" has not been checked yet.');
-  assert.equal(early.files.size, 0);
+  assert.equal(early.downloads, 0);
   const clean = await press(page, "repair");
   assert.equal(clean.message, cliSaid("clean.d10")[0]);
-  assert.equal(clean.files.size, 0);
+  assert.equal(clean.downloads, 0);
+  assert.equal((await state(page)).listShows, false); // a scan without errors lists none
   assert.equal((await press(page, "save-list")).message,
                'Nothing to save.\nFile "clean.d10" has no errors.');
 
   // Another bank: the list and the repair button start again, as "Choose other bank" does.
-  await page.chooseFiles("#bank", [join(banks, "empty.d10")]);
-  await page.waitFor("!document.getElementById('repair').disabled");
+  await choose(page, "empty.d10");
   assert.equal((await state(page)).list,
                'Brindle Sound bank "empty.d10".\nLIST OF SOUNDS with ERRORS:\n\n');
   const empty = await press(page, "repair");
   assert.equal(empty.message, cliSaid("empty.d10")[0]);
-  assert.equal(expected.get("empty.d10").copy, null);
+  assert.equal(empty.downloads, 0);
+});
+
+test("a name shows its control characters, in the page and in its messages", async () => {
+  const page = await openPage();
+  await choose(page, Bidi);
+  const shown = "photo<U+202E>gpj.d10";
+  assert.equal((await state(page)).bankName, `Bank name: ${shown}`);
+  const repaired = await press(page, "repair");
+  assert.equal(repaired.message, `File "${shown}" has 1 errors.\n` +
+               `Corrected file was saved as "corr-${shown}" !!!${InDownloads}`);
+  // The file itself keeps its name.
+  assertSameBytes(repaired.files.get(`corr-${Bidi}`), expected.get(Bidi).copy, "the file");
 });
 
 // A bank changed or removed after it was chosen: never read as a shorter bank, never copied
@@ -179,12 +278,12 @@ for (const [row, change, now] of [
     writeFileSync(path, withErrorsAt(cleanBank(), [299, 5000]));
     await page.chooseFiles("#bank", [path]);
     await page.waitFor("!document.getElementById('repair').disabled");
-    await new Promise((resolve) => setTimeout(resolve, 1100)); // a later modification time
+    await sleep(1100); // a later modification time
     change(path);
     const repaired = await press(page, "repair");
     if (now && engine === "firefox") {
       assert.match(repaired.message, /^File "changing\.d10" has 1 errors\./);
-      assert.deepEqual(repaired.files.get("corr-changing.d10"), expected.get(now).copy);
+      assertSameBytes(repaired.files.get("corr-changing.d10"), expected.get(now).copy, "the file");
       return;
     }
     assert.match(repaired.message, /^Cannot read file "changing\.d10"\. .+/);
@@ -194,13 +293,124 @@ for (const [row, change, now] of [
                  'Nothing to save.\nFile "changing.d10" has not been checked yet.');
   });
 }
+}
 
+// The copy is made before the page says that it is saved: whatever happens to the bank once
+// the message shows, what the page saved is the repair of the bank as it was read. An editor
+// saving the bank again writes 1 MiB at three quarters of it; a failed copy cuts it short.
+const overwrite = (path) => {
+  const file = openSync(path, "r+");
+  const damage = new Uint8Array(MiB).fill(0x41);
+  for (let at = 0; at < damage.length; at += 97) damage[at] = 0xfe;
+  writeSync(file, damage, 0, damage.length, Math.floor((9 * MiB) * 3 / 4));
+  closeSync(file);
+};
+for (const [routeName, route] of Object.entries(Routes).filter(([name]) => routes.includes(name))) {
+  if (route && route.picker === "cancelled") continue;
+  for (const [row, change] of [["overwritten", overwrite], ["cut to 1 MiB", (path) => truncateSync(path, MiB)]]) {
+    test(`saved ${routeName}: a bank ${row} right after the message is saved as it was read`,
+         async () => {
+      const path = join(work, `${row}.d10`);
+      copyFileSync(join(banks, Changing), path);
+      const page = await openPage(route);
+      await page.chooseFiles("#bank", [path]);
+      await page.waitFor("!document.getElementById('repair').disabled");
+      let copy;
+      const repaired = await press(page, "repair", async () => {
+        change(path);
+        if (route && route.picker === "private file")
+          copy = (await page.evaluate(digestsInPage(privateFile(`corr-${row}.d10`))));
+      });
+      const said = cliSaid(Changing).slice(0, 2).join("\n").replaceAll(Changing, `${row}.d10`);
+      if (route && route.picker === "private file") {
+        // Saved where the dialog said, under the name it suggested: no download.
+        assert.equal(repaired.message, said);
+        assert.equal(repaired.downloads, 0);
+        assert.deepEqual(await page.evaluate("window.pickerOptions.suggestedName"), `corr-${row}.d10`);
+        const { size, digests } = copy;
+        const cliCopy = join(work, "changing-copy");
+        writeFileSync(cliCopy, expected.get(Changing).copy);
+        assert.deepEqual({ size, digests }, await digestsOfFile(cliCopy));
+        return;
+      }
+      assert.equal(repaired.message, said + InDownloads);
+      assertSameBytes(repaired.files.get(`corr-${row}.d10`), expected.get(Changing).copy, "the file");
+      if (route) {
+        // Kept in the browser's storage for the download, and removed at the next choice.
+        assert.equal(await page.evaluate(KeptCopies), 1);
+        await choose(page, "clean.d10");
+        await page.waitFor(`${KeptCopies}.then((count) => count === 0)`);
+      }
+    });
+  }
+}
+
+if (routes.includes("with the save dialog cancelled")) {
+  test("a save dialog cancelled: nothing claimed, nothing saved, the repair can be tried again",
+       async () => {
+    const page = await openPage(Routes["with the save dialog cancelled"]);
+    await choose(page, Changing);
+    const repaired = await press(page, "repair");
+    assert.equal(repaired.message, cliSaid(Changing)[0] +
+                 "\nThe repaired copy was not saved: no file was chosen for it.");
+    assert.equal(repaired.downloads, 0);
+    const after = await state(page);
+    assert.equal(after.repairEnabled, true);
+    assert.equal(after.listShows, true);
+  });
+}
+
+if (routes.includes("refused")) {
+  test("a copy larger than any route of the browser holds is refused before it is made",
+       async () => {
+    const page = await openPage();
+    await choose(page, OverMemory);
+    const repaired = await press(page, "repair");
+    assert.match(repaired.message, /^File "over memory\.d10" has \d+ errors\.\nA repaired copy of 300 MiB is more than this browser can save from a page, so none was made\. Repair the bank with the command line program brindle-fixer-cli instead\.$/);
+    assert.equal(repaired.downloads, 0);
+    assert.equal((await state(page)).repairEnabled, true);
+  });
+}
+
+if (routes.includes("huge")) {
+  test("512 MiB with an error byte every 3 KB: the copy complete, as the command line's",
+       { timeout: 600000 }, async () => {
+    // Where a save dialog is offered, none answers: the origin-private route.
+    const page = await openPage({ picker: "none" });
+    await choose(page, Huge);
+    let copy;
+    const repaired = await pressWith(page, "document.getElementById('repair').click()", async () => {
+      copy = await page.takeDownloadDigests();
+    }, 300000);
+    assert.match(repaired.message, /^File "huge\.d10" has \d+ errors\.\nCorrected file was saved as "corr-huge\.d10" !!!\n/);
+    assert.deepEqual(copy.map(({ name, failure }) => [name, failure]), [[`corr-${Huge}`, undefined]]);
+    const { size, digests } = copy[0];
+    assert.deepEqual({ size, digests }, await digestsOfFile(hugeCopy));
+  });
+}
+
+if (engine === "chromium" && routes.includes("in memory")) {
+  test("a held Enter presses Repair once: no Save, no second message", async () => {
+    const page = await openPage();
+    await choose(page, "Other.D10");
+    await page.evaluate("document.getElementById('repair').focus()");
+    await page.holdKey("Enter", 8, () => page.waitFor("document.getElementById('message').open"));
+    await sleep(300);
+    assert.equal(await page.evaluate("document.getElementById('message').open"), true);
+    assert.match(await page.evaluate("document.getElementById('message-text').textContent"),
+                 /^File "Other\.D10" has 1 errors\./);
+    assert.deepEqual((await page.takeDownloads()).map(({ name }) => name), ["corr-Other.D10"]);
+  });
+}
+
+if (routes.includes("in memory")) {
 // A File made in the page, named `name`, of the bytes given in base64.
 const fileInPage = (name, bytes) => `new File([Uint8Array.from(atob(${
   JSON.stringify(Buffer.from(bytes).toString("base64"))}), (c) => c.charCodeAt(0))], ${
   JSON.stringify(name)})`;
-// Drops `file` (an expression) on the page, as a file manager does.
-const dropInPage = (file) => `(() => { const data = new DataTransfer(); data.items.add(${file});
+// Drops `files` (expressions) on the page, as a file manager does.
+const dropInPage = (...files) => `(() => { const data = new DataTransfer();
+  for (const file of [${files.join(", ")}]) data.items.add(file);
   document.dispatchEvent(new DragEvent("dragover", { dataTransfer: data, bubbles: true, cancelable: true }));
   document.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true })); })()`;
 // Chooses `file` through the file input, as its dialog does.
@@ -208,15 +418,24 @@ const chooseInPage = (file) => `(() => { const data = new DataTransfer(); data.i
   const input = document.getElementById("bank"); input.files = data.files;
   input.dispatchEvent(new Event("change", { bubbles: true })); })()`;
 
-test("a dropped bank is taken whatever the case of its .d10; any other file is not", async () => {
+test("a dropped bank is taken whatever the case of its .d10; anything else is refused with why",
+     async () => {
   const page = await openPage();
-  await page.evaluate(dropInPage(fileInPage("Other.D10", readFileSync(join(banks, "Other.D10")))));
+  const other = fileInPage("Other.D10", readFileSync(join(banks, "Other.D10")));
+  await page.evaluate(dropInPage(other));
   await page.waitFor("!document.getElementById('repair').disabled");
   assert.equal((await state(page)).bankName, "Bank name: Other.D10");
-  await page.evaluate(dropInPage(fileInPage("notes.txt", Buffer.from("not a bank"))));
-  assert.equal((await state(page)).bankName, "Bank name: Other.D10");
+  for (const [files, why] of [
+    [[fileInPage("notes\n.txt", Buffer.from("not a bank"))],
+     '"notes\u240a.txt" is not a bank file: only .d10 files can be loaded.'],
+    [[other, fileInPage("second.d10", cleanBank())], "Drop one bank file at a time."],
+  ]) {
+    const refused = await pressWith(page, dropInPage(...files));
+    assert.equal(refused.message, why);
+    assert.equal((await state(page)).bankName, "Bank name: Other.D10");
+  }
   const repaired = await press(page, "repair");
-  assert.deepEqual(repaired.files.get("corr-Other.D10"), expected.get("Other.D10").copy);
+  assertSameBytes(repaired.files.get("corr-Other.D10"), expected.get("Other.D10").copy, "the file");
 });
 
 // One press, one action, on the bank it started with: another bank chosen or dropped while a
@@ -229,13 +448,12 @@ for (const [row, script] of [
 ]) {
   test(`${row}: one repair of the bank it started with`, async () => {
     const page = await openPage();
-    await page.chooseFiles("#bank", [join(banks, Large)]);
-    await page.waitFor("!document.getElementById('repair').disabled");
+    await choose(page, Large);
     const repaired = await pressWith(page, script);
     assert.match(repaired.message, /^File "large\.d10" has 165 errors\./);
     assert.equal(repaired.messages, 1);
     assert.equal(repaired.downloads, 1);
-    assert.deepEqual(repaired.files.get(`corr-${Large}`), expected.get(Large).copy);
+    assertSameBytes(repaired.files.get(`corr-${Large}`), expected.get(Large).copy, "the file");
     const after = await state(page);
     assert.equal(after.bankName, `Bank name: ${Large}`);
     assert.equal(after.list.split("\n").length, 3 + 165 + 1);
@@ -243,7 +461,30 @@ for (const [row, script] of [
                                          document.getElementById("save-list").click()`);
     assert.equal(saved.messages, 1);
     assert.equal(saved.downloads, 1);
-    assert.deepEqual(saved.files.get("err-large.txt"), expected.get(Large).list);
+    assertSameBytes(saved.files.get("err-large.txt"), expected.get(Large).list, "the file");
   });
 }
+}
 });
+}
+
+// Each engine from disk, as users open the page, with the routes it takes there; Chromium
+// also served, where its origin-private file system works.
+const EngineRoutes = {
+  chromium: ["in memory", "with the save dialog cancelled"],
+  firefox: ["in memory", "through the origin-private file system", "huge"],
+  webkit: ["in memory", "refused"],
+};
+for (const engine of engines) describeEngine(`${engine}, from disk`, engine, fromDisk, EngineRoutes[engine]);
+
+if (engines.includes("chromium")) {
+  const server = createServer((request, response) => {
+    if (request.url !== "/brindle-fixer.html") return response.writeHead(404).end();
+    response.writeHead(200, { "content-type": "text/html; charset=utf-8" }).end(readFileSync(pageFile));
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  after(() => server.close());
+  describeEngine("chromium, served", "chromium",
+                 `http://127.0.0.1:${server.address().port}/brindle-fixer.html`,
+                 ["through the origin-private file system", "through the save dialog", "huge"]);
+}
