@@ -1,12 +1,12 @@
 #include "support/BankFiles.h"
 
-#include <bank/bank_repair.h>
+#include <files/bank_repair.h>
 #include <bank/error_list.h>
 #include <bank/errors.h>
 #include <bank/messages.h>
 #include <bank/repair_copy.h>
 #include <bank/scan.h>
-#include <bank/list_export.h>
+#include <files/list_export.h>
 
 #include <QTemporaryDir>
 #include <QTest>

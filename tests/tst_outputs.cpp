@@ -2,12 +2,12 @@
 #include "support/FaultyFiles.h"
 
 #include <bank/errors.h>
-#include <bank/bank_repair.h>
+#include <files/bank_repair.h>
 #include <bank/repair_copy.h>
 #include <bank/names.h>
 #include <bank/messages.h>
-#include <bank/readers.h>
-#include <bank/text_file.h>
+#include <files/readers.h>
+#include <files/text_file.h>
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "support/BankFiles.h"
 #include "support/FaultyFiles.h"
 
-#include <bank/bank_repair.h>
+#include <files/bank_repair.h>
 #include <bank/errors.h>
 #include <bank/repair_copy.h>
 

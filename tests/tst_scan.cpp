@@ -1,6 +1,6 @@
 #include "support/BankFiles.h"
 
-#include <bank/bank_repair.h>
+#include <files/bank_repair.h>
 #include <bank/errors.h>
 #include <bank/scan.h>
 

@@ -2,7 +2,7 @@
 #include "support/FaultyFiles.h"
 
 #include <bank/errors.h>
-#include <bank/text_file.h>
+#include <files/text_file.h>
 
 #include <QTemporaryDir>
 #include <QTest>

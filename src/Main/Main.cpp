@@ -1,8 +1,8 @@
 #include "Main.h"
 
-#include <bank/bank_repair.h>
+#include <files/bank_repair.h>
 #include <bank/error_list.h>
-#include <bank/list_export.h>
+#include <files/list_export.h>
 #include <bank/names.h>
 #include <strings/CodePageString.h>
 #include <strings/NativePath.h>

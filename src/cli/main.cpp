@@ -1,6 +1,6 @@
 // brindle-fixer-cli: checks and repairs many banks at once, from a terminal or a script.
 // It does what the window program does, with the same core, so that the two never disagree.
-#include <bank/batch.h>
+#include <files/batch.h>
 #include <bank/error_list.h>
 #include <bank/errors.h>
 #include <bank/messages.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <bank/bank_image.h>
-#include <bank/bank_repair.h>
+#include <files/bank_repair.h>
 #include <bank/layout.h>
 #include <bank_maker.h>
 

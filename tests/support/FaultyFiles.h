@@ -1,6 +1,6 @@
 #pragma once
 
-#include <bank/file_operations.h>
+#include <files/file_operations.h>
 
 #include <algorithm>
 #include <array>

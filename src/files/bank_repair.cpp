@@ -1,8 +1,8 @@
 #include "bank_repair.h"
 
-#include "errors.h"
-#include "messages.h"
-#include "names.h"
+#include <bank/errors.h>
+#include <bank/messages.h>
+#include <bank/names.h>
 #include "replacement_file.h"
 
 #include <algorithm>

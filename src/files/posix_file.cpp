@@ -1,6 +1,6 @@
 #include "posix_file.h"
 
-#include "errors.h"
+#include <bank/errors.h>
 #include "file_operations.h"
 
 #include <algorithm>

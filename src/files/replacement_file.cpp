@@ -1,8 +1,8 @@
 #include "replacement_file.h"
 
-#include "errors.h"
+#include <bank/errors.h>
 #include "file_operations.h"
-#include "names.h"
+#include <bank/names.h>
 
 #include <algorithm>
 #include <cerrno>

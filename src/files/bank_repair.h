@@ -1,11 +1,11 @@
 #pragma once
 
-#include "names.h"
-#include "outcome.h"
+#include <bank/names.h>
+#include <bank/outcome.h>
 #include "posix_file.h"
-#include "repair_copy.h"
-#include "repair_session.h"
-#include "scan.h"
+#include <bank/repair_copy.h>
+#include <bank/repair_session.h>
+#include <bank/scan.h>
 
 #include <span>
 #include <string>

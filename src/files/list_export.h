@@ -1,9 +1,9 @@
 #pragma once
 
-#include "names.h"
-#include "outcome.h"
+#include <bank/names.h>
+#include <bank/outcome.h>
 #include "posix_file.h"
-#include "repair_session.h"
+#include <bank/repair_session.h>
 
 #include <optional>
 #include <span>

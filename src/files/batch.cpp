@@ -1,11 +1,11 @@
 #include "batch.h"
 
-#include "error_list.h"
-#include "errors.h"
+#include <bank/error_list.h>
+#include <bank/errors.h>
 #include "list_export.h"
-#include "names.h"
-#include "scan.h"
-#include "terminal_text.h"
+#include <bank/names.h>
+#include <bank/scan.h>
+#include <bank/terminal_text.h>
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "list_export.h"
 
-#include "messages.h"
-#include "names.h"
+#include <bank/messages.h>
+#include <bank/names.h>
 #include "text_file.h"
 
 namespace bank {

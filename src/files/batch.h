@@ -2,8 +2,8 @@
 
 #include "bank_repair.h"
 #include "posix_file.h"
-#include "outcome.h"
-#include "scan.h"
+#include <bank/outcome.h>
+#include <bank/scan.h>
 
 #include <map>
 #include <optional>

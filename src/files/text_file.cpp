@@ -1,6 +1,6 @@
 #include "text_file.h"
 
-#include "errors.h"
+#include <bank/errors.h>
 #include "replacement_file.h"
 
 namespace bank {
