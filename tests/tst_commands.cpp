@@ -183,7 +183,7 @@ void TestCommands::commands()
     const bank::Outputs outputs = bank::outputsFor(bankPath, folder);
     const bank::Outcome repaired = repair.writeRepairedCopy(session, outputs.repaired);
     const bank::Outcome saved =
-        bank::saveErrorList(bankPath, session, "list\r\n", outputs.errorList);
+        bank::saveErrorList(bankPath, session, "list\r\n", outputs.errorList, repair.bankAccess());
 
     QCOMPARE(bytesOf(repaired.message), repairMessage.replace("%OUT%", folder.c_str()));
     QCOMPARE(bytesOf(saved.message), saveMessage.replace("%OUT%", folder.c_str()));

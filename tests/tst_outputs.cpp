@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/acl.h>
 #include <sys/stat.h>
 
 using fixtures::Bytes;
@@ -28,6 +29,19 @@ mode_t modeOf(const QString &path)
     {
     };
     return ::stat(fixtures::native(path).c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// The access control list of the file at `path`, as text; empty where there is none.
+QByteArray accessListOf(const std::string &path)
+{
+    const acl_t acl = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+    if (!acl)
+        return {};
+    char *text = ::acl_to_text(acl, nullptr);
+    const QByteArray result(text ? text : "");
+    ::acl_free(text);
+    ::acl_free(acl);
+    return result;
 }
 
 QStringList entries(const QString &folder)
@@ -51,6 +65,9 @@ private slots:
     void linkInTheOutputsPlaceIsReplaced();
     void replacedFileKeepsItsPermissions_data();
     void replacedFileKeepsItsPermissions();
+    void newOutputTakesTheBanksPermissions_data();
+    void newOutputTakesTheBanksPermissions();
+    void newOutputTakesTheBanksAccessList();
     void replacedFileKeepsItsOwner();
     void copyGoesOnlyToWhoMayReadTheBank_data();
     void copyGoesOnlyToWhoMayReadTheBank();
@@ -74,7 +91,7 @@ private:
         else
             bank::saveTextFile(fixtures::native(folder + "/err-b.txt"),
                                std::string_view(ListText.data(), ListText.size()), {},
-                               bank::readAccessOf(fixtures::native(folder + "/b.d10")));
+                               fixtures::accessOf(folder + "/b.d10"));
     }
     static QString outputName(const QString &kind)
     {
@@ -110,13 +127,16 @@ void TestOutputs::anyFailedCallLeavesEarlierFile()
     // from its hidden name.
     const bool corr = kind == QLatin1String("corr");
     bool expectedInUse[FaultyFiles::OperationCount] = {};
+    // Every new file takes the bank's access list and bits.
     for (const FaultyFiles::Operation always :
-         {FaultyFiles::Open, FaultyFiles::Write, FaultyFiles::Close, FaultyFiles::Fstatat})
+         {FaultyFiles::Open, FaultyFiles::Write, FaultyFiles::Close, FaultyFiles::Fstatat,
+          FaultyFiles::Fchmod, FaultyFiles::SetAcl})
         expectedInUse[always] = true;
+    // The export does not read the bank: the scan that its list comes from did.
     expectedInUse[FaultyFiles::Read] = corr;
-    // Only an earlier file is synced, checked for write access, and has owner and mode kept.
+    // Only an earlier file is synced, checked for write access, and has its owner kept.
     for (const FaultyFiles::Operation overEarlier :
-         {FaultyFiles::Fdatasync, FaultyFiles::Faccessat, FaultyFiles::Fchown, FaultyFiles::Fchmod})
+         {FaultyFiles::Fdatasync, FaultyFiles::Faccessat, FaultyFiles::Fchown})
         expectedInUse[overEarlier] = earlier;
     expectedInUse[FaultyFiles::Linkat] = unnamed;
     expectedInUse[FaultyFiles::Renameat] = earlier || !unnamed;
@@ -199,16 +219,19 @@ void TestOutputs::replacedFileKeepsItsPermissions_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("earlierMode");
+    QTest::addColumn<int>("bankMode");
     QTest::addColumn<int>("keptMode");
 
     for (const char *kind : {"corr", "err"}) {
         // More than the umask lets a new file have: kept all the same.
-        QTest::addRow("%s-, 0666", kind) << kind << 0666 << 0666;
-        QTest::addRow("%s-, 0640", kind) << kind << 0640 << 0640;
+        QTest::addRow("%s-, 0666", kind) << kind << 0666 << 0666 << 0666;
+        QTest::addRow("%s-, 0640", kind) << kind << 0640 << 0644 << 0640;
+        // Never more readable than the bank: an earlier copy open to all, of a private bank.
+        QTest::addRow("%s-, 0644 of a 0600 bank", kind) << kind << 0644 << 0600 << 0600;
         // A planted setuid file must never become a program that runs as whoever repairs.
-        QTest::addRow("%s-, setuid 04755", kind) << kind << 04755 << 0755;
-        QTest::addRow("%s-, setgid 02770", kind) << kind << 02770 << 0770;
-        QTest::addRow("%s-, sticky 01666", kind) << kind << 01666 << 0666;
+        QTest::addRow("%s-, setuid 04755", kind) << kind << 04755 << 0755 << 0755;
+        QTest::addRow("%s-, setgid 02770", kind) << kind << 02770 << 0770 << 0770;
+        QTest::addRow("%s-, sticky 01666", kind) << kind << 01666 << 0666 << 0666;
     }
 }
 
@@ -216,10 +239,12 @@ void TestOutputs::replacedFileKeepsItsPermissions()
 {
     QFETCH(QString, kind);
     QFETCH(int, earlierMode);
+    QFETCH(int, bankMode);
     QFETCH(int, keptMode);
     const mode_t umaskBefore = ::umask(022);
     QTemporaryDir dir;
     fixtures::writeFile(dir.filePath("b.d10"), Bank);
+    QVERIFY(::chmod(fixtures::native(dir.filePath("b.d10")).c_str(), mode_t(bankMode)) == 0);
     const QString output = dir.filePath(outputName(kind));
     fixtures::writeFile(output, Bytes{1});
     QVERIFY(::chmod(fixtures::native(output).c_str(), static_cast<mode_t>(earlierMode)) == 0);
@@ -231,6 +256,61 @@ void TestOutputs::replacedFileKeepsItsPermissions()
     QVERIFY(fixtures::readFile(output) != QByteArray(1, '\x01'));
 }
 
+// A new output is no more readable than its bank, as cp makes a copy: the bank's bits less the
+// umask (and less setuid, setgid and sticky), always writable by its owner, and the bank's
+// access control list.
+void TestOutputs::newOutputTakesTheBanksPermissions_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("bankMode");
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("mode");
+
+    for (const char *kind : {"corr", "err"}) {
+        QTest::addRow("%s-, private bank", kind) << kind << 0600 << 022 << 0600;
+        QTest::addRow("%s-, bank for its group", kind) << kind << 0640 << 022 << 0640;
+        QTest::addRow("%s-, bank open to all, umask 077", kind) << kind << 0644 << 077 << 0600;
+        QTest::addRow("%s-, read-only bank", kind) << kind << 0444 << 022 << 0644;
+        QTest::addRow("%s-, setuid bank", kind) << kind << 04755 << 022 << 0755;
+    }
+}
+
+void TestOutputs::newOutputTakesTheBanksPermissions()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, bankMode);
+    QFETCH(int, umask);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QString bank = dir.filePath("b.d10");
+    fixtures::writeFile(bank, Bank);
+    QVERIFY(::chmod(fixtures::native(bank).c_str(), mode_t(bankMode)) == 0);
+    const mode_t umaskBefore = ::umask(mode_t(umask));
+    writeOutput(kind, dir.path());
+    ::umask(umaskBefore);
+    QCOMPARE(modeOf(dir.filePath(outputName(kind))), mode_t(mode));
+}
+
+void TestOutputs::newOutputTakesTheBanksAccessList()
+{
+    QTemporaryDir dir;
+    const std::string bank = fixtures::native(dir.filePath("b.d10"));
+    fixtures::writeFile(dir.filePath("b.d10"), Bank);
+    const acl_t shutOut = ::acl_from_text("u::rw-,u:65534:---,u:1:r--,g::r--,m::r--,o::r--");
+    QVERIFY(shutOut);
+    const int set = ::acl_set_file(bank.c_str(), ACL_TYPE_ACCESS, shutOut);
+    ::acl_free(shutOut);
+    if (set != 0)
+        QSKIP("the test folder's file system keeps no access control lists");
+    const mode_t umaskBefore = ::umask(022);
+    for (const QString &kind : {QStringLiteral("corr"), QStringLiteral("err")})
+        writeOutput(kind, dir.path());
+    ::umask(umaskBefore);
+    for (const QString &kind : {QStringLiteral("corr"), QStringLiteral("err")})
+        QCOMPARE(accessListOf(fixtures::native(dir.filePath(outputName(kind)))),
+                 accessListOf(bank));
+}
+
 // A file of the user's stays the user's when root repairs in the user's folder; a new name is
 // root's own and follows the umask.
 void TestOutputs::replacedFileKeepsItsOwner()
@@ -239,6 +319,9 @@ void TestOutputs::replacedFileKeepsItsOwner()
         QSKIP("only root may give a file to another user");
     QTemporaryDir dir;
     fixtures::writeFile(dir.filePath("b.d10"), Bank);
+    // The user may reach and read the bank, so the outputs may go to them.
+    QVERIFY(::chmod(fixtures::native(dir.path()).c_str(), 0755) == 0);
+    QVERIFY(::chmod(fixtures::native(dir.filePath("b.d10")).c_str(), 0755) == 0);
     const uid_t user = 65534;
     const gid_t group = 65534;
     for (const QString &kind : {QStringLiteral("corr"), QStringLiteral("err")}) {
@@ -266,38 +349,61 @@ void TestOutputs::copyGoesOnlyToWhoMayReadTheBank_data()
     QTest::addColumn<uint>("bankOwner");
     QTest::addColumn<uint>("bankGroup");
     QTest::addColumn<int>("bankMode");
-    QTest::addColumn<bool>("throughLink"); // the bank is named through a link to it
+    QTest::addColumn<QString>("where");    // of the bank: "beside" the output, a "link" beside
+                                           // it, or "elsewhere", in root's 0700 folder
+    QTest::addColumn<QString>("accessList"); // the bank's, if any
     QTest::addColumn<bool>("refuseOwner"); // giving files away fails as for an ordinary user
     QTest::addColumn<uint>("owner");       // of the output afterwards
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("keptPrivate");
 
     const uint root = 0;
-    const uint nobody = 65534;
+    const uint nobody = 65534; // nobody's own group is nogroup, 65534; nobody is in no other
+    const QString none;
     for (const char *kind : {"corr", "err"}) {
         auto row = [kind](const char *what) { return &QTest::addRow("%s-, %s", kind, what); };
-        *row("replaced, bank readable by all") << kind << true << root << root << 0644 << false
-                                              << false << nobody << 0640 << false;
-        *row("replaced, bank root's alone") << kind << true << root << root << 0600 << false
-                                           << false << root << 0600 << true;
+        *row("replaced, bank readable by all") << kind << true << root << root << 0644 << "beside"
+                                              << none << false << nobody << 0640 << false;
+        *row("replaced, bank root's alone") << kind << true << root << root << 0600 << "beside"
+                                           << none << false << root << 0600 << true;
         *row("replaced, root's bank through a link") << kind << true << root << root << 0600
-                                                    << true << false << root << 0600 << true;
-        *row("replaced, bank the user's own") << kind << true << nobody << root << 0600 << false
-                                             << false << nobody << 0640 << false;
+                                                    << "link" << none << false << root << 0600 << true;
+        *row("replaced, bank the user's own") << kind << true << nobody << root << 0600 << "beside"
+                                             << none << false << nobody << 0600 << false;
+        *row("replaced, bank the user's own but not readable by its owner")
+            << kind << true << nobody << nobody << 0040 << "beside" << none << false << root
+            << 0600 << true;
         *row("replaced, bank readable by the user's group")
-            << kind << true << root << nobody << 0640 << false << false << nobody << 0640 << false;
+            << kind << true << root << nobody << 0640 << "beside" << none << false << nobody
+            << 0640 << false;
+        *row("replaced, bank for another group and readable by others")
+            << kind << true << root << root << 0604 << "beside" << none << false << nobody
+            << 0600 << false;
+        *row("replaced, bank for another group alone")
+            << kind << true << root << root << 0640 << "beside" << none << false << root << 0600
+            << true;
+        *row("replaced, bank open to all but to the user by its access list")
+            << kind << true << root << root << 0644 << "beside"
+            << "u::rw-,u:65534:---,g::r--,m::r--,o::r--" << false << root << 0600 << true;
         *row("replaced, owner not given away (EPERM)")
-            << kind << true << root << root << 0644 << false << true << root << 0640 << false;
+            << kind << true << root << root << 0644 << "beside" << none << true << root << 0640
+            << false;
         *row("new name in the user's folder, bank root's alone")
-            << kind << false << root << root << 0600 << false << false << root << 0600 << true;
+            << kind << false << root << root << 0600 << "beside" << none << false << root << 0600
+            << true;
         *row("new name in the user's folder, bank readable by all")
-            << kind << false << root << root << 0644 << false << false << root << 0644 << false;
+            << kind << false << root << root << 0644 << "beside" << none << false << root << 0644
+            << false;
+        *row("new name in the user's folder, bank readable by all in root's 0700 folder")
+            << kind << false << root << root << 0644 << "elsewhere" << none << false << root
+            << 0600 << true;
     }
 }
 
 // When the process may read what the user who would get an output may not (run as root,
-// say), the output stays the process's own and private: a user's link to a secret and an
-// earlier file of theirs never hand them the secret.
+// say), the output stays the process's own and private: a user's link to a secret, an earlier
+// file of theirs and an output folder of theirs never hand them what they could not open
+// themselves, by owner, group, bits, access list or a folder on the way.
 void TestOutputs::copyGoesOnlyToWhoMayReadTheBank()
 {
     if (::geteuid() != 0)
@@ -307,7 +413,8 @@ void TestOutputs::copyGoesOnlyToWhoMayReadTheBank()
     QFETCH(uint, bankOwner);
     QFETCH(uint, bankGroup);
     QFETCH(int, bankMode);
-    QFETCH(bool, throughLink);
+    QFETCH(QString, where);
+    QFETCH(QString, accessList);
     QFETCH(bool, refuseOwner);
     QFETCH(uint, owner);
     QFETCH(int, mode);
@@ -316,15 +423,29 @@ void TestOutputs::copyGoesOnlyToWhoMayReadTheBank()
     const mode_t umaskBefore = ::umask(022);
     QTemporaryDir banks;
     QTemporaryDir outputs;
-    const std::string secret = fixtures::native(banks.filePath("secret.d10"));
-    fixtures::writeFile(banks.filePath("secret.d10"), Bank);
+    // Both folders are open to all but where the bank is kept in root's private folder.
+    QVERIFY(::chmod(fixtures::native(banks.path()).c_str(), where == "elsewhere" ? 0700 : 0755) == 0);
+    QVERIFY(::chmod(fixtures::native(outputs.path()).c_str(), 0755) == 0);
+    const std::string secret = fixtures::native(banks.filePath("b.d10"));
+    fixtures::writeFile(banks.filePath("b.d10"), Bank);
     QVERIFY(::chown(secret.c_str(), bankOwner, bankGroup) == 0);
     QVERIFY(::chmod(secret.c_str(), static_cast<mode_t>(bankMode)) == 0);
-    const QString bankPath = outputs.filePath("b.d10");
-    if (throughLink)
+    if (!accessList.isEmpty()) {
+        const acl_t acl = ::acl_from_text(accessList.toLatin1().constData());
+        QVERIFY(acl);
+        const int set = ::acl_set_file(secret.c_str(), ACL_TYPE_ACCESS, acl);
+        ::acl_free(acl);
+        if (set != 0)
+            QSKIP("the test folder's file system keeps no access control lists");
+    }
+    QString bankPath = banks.filePath("b.d10");
+    if (where == "link") {
+        bankPath = outputs.filePath("b.d10");
         QVERIFY(::symlink(secret.c_str(), fixtures::native(bankPath).c_str()) == 0);
-    else
+    } else if (where == "beside") {
+        bankPath = outputs.filePath("b.d10");
         QVERIFY(::rename(secret.c_str(), fixtures::native(bankPath).c_str()) == 0);
+    }
     const QString output = outputs.filePath(outputName(kind));
     if (earlier) {
         fixtures::writeFile(output, Bytes{1});
@@ -342,12 +463,12 @@ void TestOutputs::copyGoesOnlyToWhoMayReadTheBank()
             faults.failAt(FaultyFiles::Fchown, 1, EPERM);
         }
         if (kind == QLatin1String("corr")) {
-            const bank::Outcome outcome = fixtures::repairBank(bankPath);
+            const bank::Outcome outcome = fixtures::repairBank(bankPath, outputs.path());
             privateSaid = QByteArray::fromStdString(outcome.message)
                               .endsWith(QByteArray::fromStdString(bank::keptPrivateNote()));
         } else {
             privateSaid = bank::saveTextFile(fixtures::native(output), "list", {},
-                                             bank::readAccessOf(fixtures::native(bankPath)));
+                                             fixtures::accessOf(bankPath));
         }
     }
     ::umask(umaskBefore);
@@ -406,7 +527,7 @@ void TestOutputs::longNamesWorkEveryTime()
     for (int time = 0; time < 2; ++time) {
         fixtures::repairBank(bankPath);
         bank::saveTextFile(err, std::string_view(ListText.data(), ListText.size()), {},
-                           bank::readAccessOf(fixtures::native(bankPath)));
+                           fixtures::accessOf(bankPath));
     }
     QCOMPARE(fixtures::readFile(QFile::decodeName(corr.c_str())),
              fixtures::asByteArray(bank::repairBytes(Bank)));

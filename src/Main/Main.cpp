@@ -167,6 +167,7 @@ void TForm1::startNewList()
     // header lines over an earlier, complete error report and call it a success.
     const std::string name(bank::fileNamePart(m_bankPathBytes));
     m_session = bank::RepairSession(name);
+    m_bankAccess.reset();
     for (const std::string &line : bank::headerLines(strings::codePageName(name)))
         Memo1->appendLine(line);
 }
@@ -207,7 +208,9 @@ void TForm1::Button1Click()
 
 void TForm1::listScan(bank::BankRepair &repair)
 {
+    m_bankAccess.reset();
     const bank::ScanResult scan = repair.scan(m_bankPathBytes, m_session);
+    m_bankAccess = repair.bankAccess();
     if (!scan.clean())
         Memo1->show();
     for (const bank::FoundError &error : scan.found)
@@ -238,7 +241,7 @@ void TForm1::btnFileSaveClick()
     const bank::Outcome outcome = [this] {
         const platform::BusyCursor busy;
         return bank::saveErrorList(m_bankPathBytes, m_session, Memo1->text(),
-                                   bank::outputsFor(m_bankPathBytes).errorList);
+                                   bank::outputsFor(m_bankPathBytes).errorList, m_bankAccess);
     }();
     inform(outcome);
 }

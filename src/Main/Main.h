@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bank/repair_session.h>
+#include <files/readers.h>
 
 #include <QPointer>
 #include <QString>
@@ -78,5 +79,7 @@ private:
 
     std::string m_bankPathBytes; // BankPath as the file system spells it
     bank::RepairSession m_session; // of the bank shown, from its list's start
+    // Who may read the bank, as its last scan opened it: what its saved list may be shown to.
+    std::optional<bank::ReadAccess> m_bankAccess;
     QPointer<QWidget> m_beforeList; // where F6 came from into the list
 };

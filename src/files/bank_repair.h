@@ -40,6 +40,10 @@ public:
     Outcome writeRepairedCopy(RepairSession &session, const Output &repaired,
                               std::span<const FileIdentity> otherBanks = {});
 
+    // Who may read the bank scanned last, as it was when it was opened; nothing before a scan
+    // opened one.
+    const std::optional<ReadAccess> &bankAccess() const noexcept { return m_bank.readAccess(); }
+
 private:
     // Returns whether the copy was kept private.
     bool copyTo(RepairSession &session, const std::string &outputPath,

@@ -77,7 +77,7 @@ std::vector<std::string> Batch::repair(const std::string &bankPath, const std::s
     if (m_report && !scan.clean())
         messages.push_back(
             remember(saveErrorList(bankPath, session, errorListText(codePageName, scan),
-                                   outputs.errorList, m_identities)));
+                                   outputs.errorList, m_repair.bankAccess(), m_identities)));
     return messages;
 }
 

@@ -47,6 +47,11 @@ int FileOperations::fchown(int descriptor, uid_t owner, gid_t group)
     return ::fchown(descriptor, owner, group);
 }
 
+int FileOperations::aclSetFd(int descriptor, acl_t acl)
+{
+    return ::acl_set_fd(descriptor, acl);
+}
+
 int FileOperations::close(int descriptor)
 {
     return ::close(descriptor);

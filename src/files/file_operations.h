@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -30,6 +31,7 @@ public:
     virtual int ftruncate(int descriptor, off_t length);
     virtual int fchmod(int descriptor, mode_t mode);
     virtual int fchown(int descriptor, uid_t owner, gid_t group);
+    virtual int aclSetFd(int descriptor, acl_t acl);
     virtual int close(int descriptor);
     virtual int fstatat(int folder, const char *path, struct stat *status, int flags);
     virtual int faccessat(int folder, const char *path, int mode, int flags);

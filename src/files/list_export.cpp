@@ -8,6 +8,7 @@ namespace bank {
 
 Outcome saveErrorList(const std::string &bankPath, const RepairSession &session,
                       std::string_view listText, const Output &errorList,
+                      const std::optional<ReadAccess> &source,
                       std::span<const FileIdentity> banks)
 {
     if (std::optional<std::string> why = session.whyNothingToSave())
@@ -16,7 +17,7 @@ Outcome saveErrorList(const std::string &bankPath, const RepairSession &session,
         saveTextFile(errorList.path, listText,
                      banks.empty() ? identitiesOf(std::span(&bankPath, 1))
                                    : std::vector<FileIdentity>(banks.begin(), banks.end()),
-                     readAccessOf(bankPath));
+                     source);
     return {session.listSavedMessage(errorList.named) +
                 (keptPrivate ? keptPrivateNote() : std::string()),
             errorList.path};

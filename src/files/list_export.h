@@ -3,6 +3,7 @@
 #include <bank/names.h>
 #include <bank/outcome.h>
 #include "posix_file.h"
+#include "readers.h"
 #include <bank/repair_session.h>
 
 #include <optional>
@@ -19,10 +20,12 @@ namespace bank {
 // bank. Without a count, or with a count of 0, there is nothing to save and no file is
 // touched; otherwise `listText` is saved as `errorList` (the bank's "err-" output, see
 // outputsFor()), and never over a bank:
-// `banks` are those of the call, this one among them; when empty, this bank alone. Throws
-// FileError when the save fails.
+// `banks` are those of the call, this one among them; when empty, this bank alone. Who may
+// read the bank, and so the list, is `source`, as the scan that the list comes from found the
+// bank (BankRepair::bankAccess()). Throws FileError when the save fails.
 Outcome saveErrorList(const std::string &bankPath, const RepairSession &session,
                       std::string_view listText, const Output &errorList,
+                      const std::optional<ReadAccess> &source,
                       std::span<const FileIdentity> banks = {});
 
 } // namespace bank

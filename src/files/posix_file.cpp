@@ -174,7 +174,7 @@ int PosixFile::openForReading(const std::string &path, PosixFile &file) noexcept
     if (const int error = clearNonBlocking(opened.m_descriptor))
         return error;
     opened.m_identity = FileIdentity{status.st_dev, status.st_ino};
-    opened.m_access = ReadAccess{status.st_uid, status.st_gid, status.st_mode};
+    opened.m_access = readAccessOf(opened.m_descriptor, status, path);
     file = std::move(opened);
     return 0;
 }

@@ -94,6 +94,7 @@ int givenTo(int folder, const EarlierFile &earlier, const std::optional<ReadAcce
             bool &keptPrivate)
 {
     uid_t reader = earlier.owner;
+    gid_t readerGroup = earlier.group;
     if (!earlier.exists) {
         struct stat status
         {
@@ -101,9 +102,30 @@ int givenTo(int folder, const EarlierFile &earlier, const std::optional<ReadAcce
         if (fileOperations().fstatat(folder, ".", &status, 0) != 0)
             return errno;
         reader = status.st_uid;
+        readerGroup = status.st_gid;
     }
-    keptPrivate = reader != ::geteuid() && !(source && mayRead(reader, *source));
+    keptPrivate = reader != ::geteuid() && !(source && mayRead(reader, readerGroup, *source));
     return 0;
+}
+
+// The most the new file may let others do: what the bank lets them, less the setuid, setgid
+// and sticky bits, and always writing for its owner, so that a copy of a read-only bank can be
+// replaced by the next repair. A bank not looked up lends nothing.
+mode_t bitsAllowedBy(const std::optional<ReadAccess> &source)
+{
+    return (source ? source->mode & 0777 : 0666) | S_IWUSR;
+}
+
+// Gives the new file the bank's access control list, so that whoever the bank's list shuts out
+// stays shut out of the copy (and a folder's default list grants nobody more); a file system
+// that keeps no lists leaves the permission bits to speak alone.
+int takeAccessList(int descriptor, const std::optional<ReadAccess> &source)
+{
+    if (!source || !source->acl)
+        return 0;
+    if (fileOperations().aclSetFd(descriptor, source->acl.get()) == 0 || errno == EOPNOTSUPP)
+        return 0;
+    return errno;
 }
 
 std::size_t nameLimitOf(int folder)
@@ -201,7 +223,9 @@ int ReplacementFile::create(const std::string &path, std::span<const FileIdentit
     created.m_replaces = earlier.exists;
     if (const int error = givenTo(folder, earlier, source, created.m_keptPrivate))
         return error;
-    const mode_t mode = created.m_keptPrivate ? 0600 : earlier.mode.value_or(0666);
+    // A new name is made with the bank's bits, which the umask (or the folder's default access
+    // control list) narrows as for any new file.
+    const mode_t mode = created.m_keptPrivate ? 0600 : bitsAllowedBy(source);
 
     FileOperations &operations = fileOperations();
     if (unnamedFilesPossible()) {
@@ -231,9 +255,23 @@ int ReplacementFile::create(const std::string &path, std::span<const FileIdentit
     if (earlier.exists)
         if (const int error = keepOwner(descriptor, earlier))
             return error;
-    // The umask applies at creation, and a change of owner may clear bits: a replaced file's
-    // own permissions are set once more.
-    if (earlier.mode && operations.fchmod(descriptor, *earlier.mode) != 0)
+    // The bits as made (a new name) or as the earlier file had them, never more than the bank
+    // allows; set once more after the access list, which sets bits of its own, and after a
+    // change of owner, which may clear some.
+    mode_t bits = 0;
+    if (earlier.mode) {
+        bits = *earlier.mode & bitsAllowedBy(source);
+    } else {
+        struct stat status
+        {
+        };
+        if (operations.fstatat(descriptor, "", &status, AT_EMPTY_PATH) != 0)
+            return errno;
+        bits = status.st_mode & 0777;
+    }
+    if (const int error = takeAccessList(descriptor, source))
+        return error;
+    if (operations.fchmod(descriptor, bits) != 0)
         return errno;
     file = std::move(created);
     return 0;

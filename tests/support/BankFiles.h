@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 
 // Banks made by code for the tests, by the one maker of test banks (tools/banks).
 namespace fixtures {
@@ -91,6 +95,22 @@ inline bank::Outcome repairBank(const QString &bankPath, const QString &outputFo
     repair.scan(native(bankPath), session);
     return repair.writeRepairedCopy(
         session, bank::outputsFor(native(bankPath), native(outputFolder)).repaired);
+}
+
+// Who may read the bank at `bankPath`, as the scan finds it when it opens the bank (opened
+// here past the file operations that a test may make fail).
+inline std::optional<bank::ReadAccess> accessOf(const QString &bankPath)
+{
+    const int bank = ::open(native(bankPath).c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status
+    {
+    };
+    std::optional<bank::ReadAccess> access;
+    if (bank >= 0 && ::fstat(bank, &status) == 0)
+        access = bank::readAccessOf(bank, status, native(bankPath));
+    if (bank >= 0)
+        ::close(bank);
+    return access;
 }
 
 } // namespace fixtures

@@ -24,6 +24,7 @@ public:
         Ftruncate,
         Fchmod,
         Fchown,
+        SetAcl,
         Close,
         Fstatat,
         Faccessat,
@@ -86,6 +87,10 @@ public:
     int fchown(int descriptor, uid_t owner, gid_t group) override
     {
         return fails(Fchown) ? -1 : FileOperations::fchown(descriptor, owner, group);
+    }
+    int aclSetFd(int descriptor, acl_t acl) override
+    {
+        return fails(SetAcl) ? -1 : FileOperations::aclSetFd(descriptor, acl);
     }
     int close(int descriptor) override
     {
