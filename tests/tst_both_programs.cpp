@@ -7,6 +7,8 @@
 #include <program_version.h>
 
 #include <QFontMetrics>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +23,8 @@ class TestBothPrograms : public QObject
 
 private slots:
     void sameFilesAsTheWindow();
+    void shortFilesAreCalledShort_data();
+    void shortFilesAreCalledShort();
     void hostileNamesAreText_data();
     void hostileNamesAreText();
     void windowProgramArguments_data();
@@ -86,6 +90,47 @@ void TestBothPrograms::hostileNamesAreText_data()
 
 // A bank's name is text wherever it is shown: never markup in the window, never a control
 // character on a terminal, never a line of its own.
+// A file shorter than a whole bank is scanned like any other, but neither program gives it a
+// verdict without saying how short it is: an emptied bank is not called fine.
+void TestBothPrograms::shortFilesAreCalledShort_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QByteArray>("note"); // empty for a whole bank
+
+    QTest::newRow("0 bytes") << 0 << QByteArray("The file is only 0 bytes long; a whole bank has 29,441.");
+    QTest::newRow("992 bytes") << 992 << QByteArray("The file is only 992 bytes long; a whole bank has 29,441.");
+    QTest::newRow("10,000 bytes")
+        << 10000 << QByteArray("The file is only 10,000 bytes long; a whole bank has 29,441.");
+    QTest::newRow("29,440 bytes")
+        << 29440 << QByteArray("The file is only 29,440 bytes long; a whole bank has 29,441.");
+    QTest::newRow("29,441 bytes") << 29441 << QByteArray();
+}
+
+void TestBothPrograms::shortFilesAreCalledShort()
+{
+    QFETCH(int, size);
+    QFETCH(QByteArray, note);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("b.d10"));
+    fixtures::writeFile(path, fixtures::cleanBank(std::size_t(size)));
+    const QByteArray verdict = "File \"b.d10\" has no errors.";
+    {
+        Program program;
+        program.chooseBank(path);
+        program.button("btnSave")->click();
+        QCOMPARE(program.informations,
+                 QStringList{QString::fromUtf8(note.isEmpty() ? verdict : verdict + "\r\n" + note)});
+    }
+    const QByteArray bank = QFile::encodeName(path) + ": ";
+    const QByteArray noteLine = note.isEmpty() ? QByteArray() : bank + note + "\n";
+    const Run repair = runProgram(QStringLiteral(BRINDLE_CLI), {"repair", path});
+    QCOMPARE(repair.out, bank + verdict + "\n" + noteLine);
+    const Run check = runProgram(QStringLiteral(BRINDLE_CLI), {"check", path});
+    QCOMPARE(check.out, bank + "no errors\n" + noteLine);
+    const Run json = runProgram(QStringLiteral(BRINDLE_CLI), {"check", "--json", path});
+    QCOMPARE(QJsonDocument::fromJson(json.out).object().value("size").toInt(-1), size);
+}
+
 void TestBothPrograms::hostileNamesAreText()
 {
     QFETCH(QByteArray, name);

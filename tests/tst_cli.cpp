@@ -368,7 +368,8 @@ void TestCli::checkAsJsonLines()
     QCOMPARE(found[2].toObject()["name"].toString(), QString::fromUtf8("Zero\0cut  ", 10));
     QCOMPARE(found[4].toObject()["offset"].toInt(), 16384);
     QCOMPARE(objects[1],
-             (QJsonObject{{"path", "clean.d10"}, {"errors", 0}, {"found", QJsonArray()}}));
+             (QJsonObject{{"path", "clean.d10"}, {"errors", 0}, {"size", 29441},
+                          {"found", QJsonArray()}}));
     QCOMPARE(objects[2],
              (QJsonObject{{"path", "missing.d10"},
                           {"failure", "Cannot open file \"" + dir.filePath("missing.d10") +

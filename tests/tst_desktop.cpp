@@ -352,6 +352,19 @@ void TestDesktop::focusIsShown()
     QTest::mouseRelease(save, Qt::LeftButton);
     QVERIFY(save->hasFocus());
     QVERIFY(save->grab().toImage() != unfocused);
+
+    // The list reached with F6 shows that it has the focus: its frame (the caret aside).
+    save->click();
+    m_program->button("btnSave")->click();
+    QWidget *list = m_program->Memo1();
+    QVERIFY(list->isVisible());
+    const QImage listAlone = list->grab().toImage();
+    QTest::keyClick(m_program->Form1, Qt::Key_F6);
+    QVERIFY(list->hasFocus());
+    const QImage listFocused = list->grab().toImage();
+    const int frame = 2;
+    QVERIFY(listFocused.copy(0, 0, listFocused.width(), frame) !=
+            listAlone.copy(0, 0, listAlone.width(), frame));
 }
 
 void TestDesktop::keyboardReachesTheList_data()

@@ -179,7 +179,8 @@ void TestExport::savedAfterCopyFailed()
     fixtures::writeFile(path, fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
     m_program->chooseBank(path);
     m_program->button("btnSave")->click();
-    QCOMPARE(m_program->errors, QStringList{"File access denied."});
+    QCOMPARE(m_program->errors,
+             QStringList{"File access denied.\r\n" + m_dir.filePath(QStringLiteral("corr-bank.d10"))});
 
     m_program->button("btnFileSave")->click();
 

@@ -210,7 +210,8 @@ void TestRepairCommand::repairedCopyCannotBeCreated()
 
     m_program->button("btnSave")->click();
 
-    QCOMPARE(m_program->errors, QStringList{"File access denied."});
+    // The table's text, and on a line of its own which file it is about.
+    QCOMPARE(m_program->errors, QStringList{"File access denied.\r\n" + repairedPath()});
     QVERIFY(m_program->informations.isEmpty());
     QCOMPARE(m_program->listBytes(), Header + "1)  2. Sound 02  \r\n");
     QCOMPARE(m_program->Form1->checkedErrorCount(), std::optional<int>(1));

@@ -65,11 +65,14 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     setWindowTitle(platform::windowCaption());
     platform::setUpWindow(*this, 367, 463);
     const QColor windowText = palette().color(QPalette::WindowText);
+    // The classic red and black, on the button face the window has; lightened where a dark
+    // theme's face would swallow them.
+    const QColor buttonFace = palette().color(QPalette::Button);
 
     // The controls are made in the order of the screen, left to right and top to bottom, which
     // is the order a screen reader reads them in.
     Label4 = makeLabel(this, "Label4", {16, 16, 5, 23}, windowText);
-    Label6 = makeLabel(this, "Label6", {135, 16, 5, 23}, Qt::red);
+    Label6 = makeLabel(this, "Label6", {135, 16, 5, 23}, platform::readableOn(buttonFace, Qt::red));
     // "Bank name:" names the label that shows it, for screen readers.
     Label4->setBuddy(Label6);
     Label6->setAccessibleDescription(QStringLiteral("Bank name"));
@@ -77,12 +80,12 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     btnSave = makeButton(this, "btnSave", QStringLiteral("Repair sound bank and save"),
                          {16, 48, 233, 57}, true);
     btnSave->setFont(platform::sansSerifBold12());
-    platform::setTextColour(*btnSave, Qt::red);
+    platform::setTextColour(*btnSave, platform::readableOn(buttonFace, Qt::red));
 
     btnFileSave = makeButton(this, "btnFileSave", QStringLiteral("Save errors info to file"),
                              {264, 48, 81, 313}, true);
     btnFileSave->setFont(platform::sansSerifBold12());
-    platform::setTextColour(*btnFileSave, Qt::black);
+    platform::setTextColour(*btnFileSave, platform::readableOn(buttonFace, Qt::black));
 
     Memo1 = new platform::ErrorListBox(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));

@@ -131,6 +131,15 @@ std::string withFullStop(std::string text)
     return text;
 }
 
+std::string errorBoxText(const std::exception &failure)
+{
+    std::string text = withFullStop(failure.what());
+    if (const auto *failed = dynamic_cast<const InOutError *>(&failure);
+        failed && !failed->outputPath().empty())
+        text.append("\r\n").append(absolutePath(failed->outputPath()));
+    return text;
+}
+
 std::string systemErrorReason(int error)
 {
     std::string reason;

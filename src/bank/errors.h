@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -70,6 +71,11 @@ int inOutErrorCode(int error);
 // A failure's text as the error box shows it: with a full stop added when its last character's
 // code is above that of the full stop (so not after '.', '!', '"', a blank and the like).
 std::string withFullStop(std::string text);
+
+// A failure as the window's error box shows it: its text with a full stop (withFullStop()),
+// and for a failed input/output operation on an output file, whose table text does not say
+// which file ("File access denied."), that file's path in absolute form on a line of its own.
+std::string errorBoxText(const std::exception &failure);
 
 // The system's description of an error, without trailing blanks, control characters and full stops.
 std::string systemErrorReason(int error);

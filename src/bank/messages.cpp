@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include "errors.h"
+#include "layout.h"
 #include "names.h"
 
 namespace bank {
@@ -14,7 +15,22 @@ std::string quoted(std::string_view text)
     return result;
 }
 
+// `number` with its thousands grouped by commas, as people write sizes: "29,441".
+std::string grouped(std::size_t number)
+{
+    std::string digits = std::to_string(number);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
 } // namespace
+
+std::string shortBankNote(std::size_t size)
+{
+    return "The file is only " + grouped(size) + " bytes long; a whole bank has " +
+           grouped(ImageSize) + ".";
+}
 
 std::string noErrorsMessage(std::string_view name)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,10 @@ namespace bank {
 
 // The repair command found no error byte.
 std::string noErrorsMessage(std::string_view name);
+// The line that follows the repair command's message for a file shorter than a whole bank
+// (ImageSize bytes): "The file is only {size} bytes long; a whole bank has 29,441.".
+std::string shortBankNote(std::size_t size);
+
 // The repair command's first line where error bytes were found.
 std::string errorsFoundMessage(std::string_view name, int errorCount);
 // The repair command wrote the repaired copy, named `savedAs` ("corr-{name}" beside the bank,

@@ -2,6 +2,7 @@
 
 #include "messages.h"
 #include "names.h"
+#include "error_list.h"
 
 #include <algorithm>
 
@@ -28,6 +29,7 @@ std::string RepairSession::newList(std::string_view codePageName)
 std::size_t RepairSession::startScan()
 {
     ErrorCount.reset();
+    m_shortSize.reset();
     return ImageSize;
 }
 
@@ -38,6 +40,8 @@ ScanResult RepairSession::scan(std::span<const std::uint8_t> firstBytes)
     std::copy_n(firstBytes.begin(), std::min(firstBytes.size(), image.size()), image.begin());
     ScanResult result = scanImage(image);
     ErrorCount = result.errorCount();
+    if (firstBytes.size() < ImageSize)
+        m_shortSize = firstBytes.size();
     m_copy = RepairCopy();
     return result;
 }
@@ -75,15 +79,29 @@ std::string RepairSession::errorListFileName() const
 std::string RepairSession::repairMessage(std::string_view savedAs) const
 {
     const int count = ErrorCount.value_or(0);
-    return count == 0 ? noErrorsMessage(shown(m_bankName))
-                      : repairedMessage(shown(m_bankName), count, shown(savedAs));
+    return withShortBankNote(count == 0 ? noErrorsMessage(shown(m_bankName))
+                                        : repairedMessage(shown(m_bankName), count, shown(savedAs)));
 }
 
 std::string RepairSession::countMessage() const
 {
     const int count = ErrorCount.value_or(0);
-    return count == 0 ? noErrorsMessage(shown(m_bankName))
-                      : errorsFoundMessage(shown(m_bankName), count);
+    return withShortBankNote(count == 0 ? noErrorsMessage(shown(m_bankName))
+                                        : errorsFoundMessage(shown(m_bankName), count));
+}
+
+std::optional<std::string> RepairSession::shortBankNote() const
+{
+    if (!m_shortSize)
+        return std::nullopt;
+    return bank::shortBankNote(*m_shortSize);
+}
+
+std::string RepairSession::withShortBankNote(std::string message) const
+{
+    if (const std::optional<std::string> note = shortBankNote())
+        message.append(LineBreak).append(*note);
+    return message;
 }
 
 std::optional<std::string> RepairSession::whyNothingToSave() const

@@ -68,10 +68,15 @@ public:
     std::string errorListFileName() const;
 
     // The repair command's last word: the bank has no errors, or its copy was saved as
-    // `savedAs` (a name or path, shown as the front end shows names).
+    // `savedAs` (a name or path, shown as the front end shows names); for a file shorter than
+    // a whole bank, a line that says so follows. Nothing is judged of a file that short: any
+    // length is scanned, but the user hears how short it was.
     std::string repairMessage(std::string_view savedAs) const;
-    // Its first line alone: the count of error bytes found, or that there are none.
+    // The same without the copy's line: the count of error bytes found, or that there are
+    // none, and the line on a short file.
     std::string countMessage() const;
+    // The line on a file shorter than a whole bank, from the last scan; nothing for a whole one.
+    std::optional<std::string> shortBankNote() const;
 
     // Why the export saves nothing, or nothing when there is a list to save.
     std::optional<std::string> whyNothingToSave() const;
@@ -79,9 +84,12 @@ public:
     std::string listSavedMessage(std::string_view savedAs) const;
 
 private:
+    std::string withShortBankNote(std::string message) const;
+
     std::string m_bankName;
     ShowName m_show;
     std::optional<int> ErrorCount; // of the last completed scan
+    std::optional<std::size_t> m_shortSize; // of a file shorter than a whole bank, likewise
     RepairCopy m_copy;
 };
 

@@ -82,9 +82,9 @@ int checkEach(const std::vector<std::string> &banks, Show show, ShowFailure show
     int status = Handled;
     for (const std::string &bankPath : batch.banks()) {
         try {
-            const bank::ScanResult scan = batch.check(bankPath);
-            show(bankPath, scan);
-            if (!scan.clean() && status == Handled)
+            const bank::Batch::Checked checked = batch.check(bankPath);
+            show(bankPath, checked);
+            if (!checked.scan.clean() && status == Handled)
                 status = ErrorsFound;
         } catch (const std::exception &failure) {
             showFailure(bankPath, failure);
@@ -94,10 +94,13 @@ int checkEach(const std::vector<std::string> &banks, Show show, ShowFailure show
     return status;
 }
 
-void showAsText(const std::string &bankPath, const bank::ScanResult &scan)
+void showAsText(const std::string &bankPath, const bank::Batch::Checked &checked)
 {
-    std::cout << bank::checkSummary(bank::terminalText(bankPath), scan.errorCount()) << '\n';
-    for (const bank::FoundError &error : scan.found)
+    std::cout << bank::checkSummary(bank::terminalText(bankPath), checked.scan.errorCount())
+              << '\n';
+    if (checked.shortBankNote)
+        say(bankPath, *checked.shortBankNote);
+    for (const bank::FoundError &error : checked.scan.found)
         std::cout << forTerminal(bank::errorLine(error)) << '\n';
 }
 
@@ -123,15 +126,18 @@ void writeJsonLine(const QJsonObject &object)
 }
 
 // A bank's findings as one line of JSON.
-void showAsJson(const std::string &bankPath, const bank::ScanResult &scan)
+void showAsJson(const std::string &bankPath, const bank::Batch::Checked &checked)
 {
+    const bank::ScanResult &scan = checked.scan;
     QJsonArray found;
     for (const bank::FoundError &error : scan.found)
         found.append(QJsonObject{{"number", error.number},
                                  {"sound", error.sound},
                                  {"name", strings::fromCodePage(error.name)},
                                  {"offset", static_cast<qint64>(error.offset)}});
-    QJsonObject line{{"errors", scan.errorCount()}, {"found", found}};
+    QJsonObject line{{"errors", scan.errorCount()},
+                     {"size", static_cast<qint64>(checked.size)},
+                     {"found", found}};
     insertText(line, QStringLiteral("path"), bankPath);
     writeJsonLine(line);
 }

@@ -43,6 +43,8 @@ public:
     // Who may read the bank scanned last, as it was when it was opened; nothing before a scan
     // opened one.
     const std::optional<ReadAccess> &bankAccess() const noexcept { return m_bank.readAccess(); }
+    // The size of the bank scanned last, as it was when it was opened.
+    std::uint64_t bankSize() const noexcept { return m_bank.size(); }
 
 private:
     // Returns whether the copy was kept private.

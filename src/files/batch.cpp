@@ -53,10 +53,11 @@ std::string Batch::remember(const Outcome &outcome)
     return outcome.message;
 }
 
-ScanResult Batch::check(const std::string &bankPath)
+Batch::Checked Batch::check(const std::string &bankPath)
 {
     RepairSession session(std::string(fileNamePart(bankPath)));
-    return m_repair.scan(bankPath, session);
+    ScanResult scan = m_repair.scan(bankPath, session);
+    return {std::move(scan), m_repair.bankSize(), session.shortBankNote()};
 }
 
 std::vector<std::string> Batch::repair(const std::string &bankPath, const std::string &codePageName)

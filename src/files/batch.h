@@ -26,8 +26,16 @@ public:
     // The banks in the order named, each once.
     const std::vector<std::string> &banks() const { return m_banks; }
 
+    // What `check` finds of one bank: its error bytes, its size, and the line on a file
+    // shorter than a whole bank.
+    struct Checked
+    {
+        ScanResult scan;
+        std::uint64_t size = 0;
+        std::optional<std::string> shortBankNote;
+    };
     // The scan of one bank, as `check` runs it. Throws FileError.
-    ScanResult check(const std::string &bankPath);
+    Checked check(const std::string &bankPath);
 
     // The repair command for one bank, with the export after it when the call asks for the
     // report; `codePageName` is the bank's file name in the error list's code page. Returns

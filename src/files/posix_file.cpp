@@ -48,7 +48,8 @@ int OpenFolder::open(const std::string &path, OpenFolder &folder) noexcept
 PosixFile::PosixFile(PosixFile &&other) noexcept
     : m_descriptor(std::exchange(other.m_descriptor, -1)),
       m_identity(std::exchange(other.m_identity, std::nullopt)),
-      m_access(std::exchange(other.m_access, std::nullopt))
+      m_access(std::exchange(other.m_access, std::nullopt)),
+      m_size(std::exchange(other.m_size, 0))
 {
 }
 
@@ -59,6 +60,7 @@ PosixFile &PosixFile::operator=(PosixFile &&other) noexcept
         m_descriptor = std::exchange(other.m_descriptor, -1);
         m_identity = std::exchange(other.m_identity, std::nullopt);
         m_access = std::exchange(other.m_access, std::nullopt);
+        m_size = std::exchange(other.m_size, 0);
     }
     return *this;
 }
@@ -175,6 +177,7 @@ int PosixFile::openForReading(const std::string &path, PosixFile &file) noexcept
         return error;
     opened.m_identity = FileIdentity{status.st_dev, status.st_ino};
     opened.m_access = readAccessOf(opened.m_descriptor, status, path);
+    opened.m_size = static_cast<std::uint64_t>(status.st_size);
     file = std::move(opened);
     return 0;
 }

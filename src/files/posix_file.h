@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -83,11 +84,14 @@ public:
     int identity(FileIdentity &identity) const noexcept;
     // Who may read the file opened for reading, as it was when it was opened.
     const std::optional<ReadAccess> &readAccess() const noexcept { return m_access; }
+    // Its size, likewise.
+    std::uint64_t size() const noexcept { return m_size; }
 
 private:
     int m_descriptor = -1;
     std::optional<FileIdentity> m_identity; // as seen when it was opened for reading
     std::optional<ReadAccess> m_access;     // likewise
+    std::uint64_t m_size = 0;               // likewise
 };
 
 } // namespace bank

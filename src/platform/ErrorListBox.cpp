@@ -3,6 +3,8 @@
 #include <bank/code_page.h>
 #include <bank/error_list.h>
 
+#include <QPainter>
+#include <QPaintEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -18,6 +20,33 @@ ErrorListBox::ErrorListBox(QWidget *parent) : QPlainTextEdit(parent)
     // Out of the Tab cycle, yet a click puts the caret in it; Tab then moves on, as elsewhere.
     setFocusPolicy(Qt::ClickFocus);
     setTabChangesFocus(true);
+}
+
+bool ErrorListBox::event(QEvent *event)
+{
+    const bool handled = QPlainTextEdit::event(event);
+    // The styles draw a text box's frame alike with and without the focus, so a list reached
+    // with F6 showed nothing but a caret: its frame is drawn in the highlight colour instead.
+    if (event->type() == QEvent::Paint && hasFocus()) {
+        QPainter painter(this);
+        const int width = std::max(2, frameWidth());
+        painter.setPen(QPen(palette().color(QPalette::Highlight), width));
+        painter.drawRect(QRectF(rect()).adjusted(width / 2.0, width / 2.0, -width / 2.0,
+                                                 -width / 2.0));
+    }
+    return handled;
+}
+
+void ErrorListBox::focusInEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    update();
+}
+
+void ErrorListBox::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    update();
 }
 
 QString ErrorListBox::toDisplay(std::string_view bytes)

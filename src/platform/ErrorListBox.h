@@ -26,6 +26,11 @@ public:
     static QString toDisplay(std::string_view bytes);
     static std::string fromDisplay(const QString &display);
 
+protected:
+    bool event(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
 private:
     bool emptyOrEndsWithBreak() const;
     void insertAtEnd(const QString &display);

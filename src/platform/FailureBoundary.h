@@ -17,7 +17,7 @@ template <typename Handler> void runGuarded(Handler &&handler)
     try {
         std::forward<Handler>(handler)();
     } catch (const std::exception &failure) {
-        showErrorBox(QString::fromUtf8(failure.what()));
+        showErrorBox(failure);
     }
 }
 

@@ -57,14 +57,9 @@ void showInformation(const QString &text)
     presenter().information(text);
 }
 
-void showErrorBox(const QString &failureText)
+void showErrorBox(const std::exception &failure)
 {
-    presenter().error(errorBoxText(failureText));
-}
-
-QString errorBoxText(const QString &failureText)
-{
-    return QString::fromStdString(bank::withFullStop(failureText.toStdString()));
+    presenter().error(QString::fromStdString(bank::errorBoxText(failure)));
 }
 
 void QtMessagePresenter::information(const QString &text)
@@ -105,8 +100,8 @@ void QtMessagePresenter::information(const QString &text)
 
 void QtMessagePresenter::error(const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle), text,
-                    QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle),
+                    withLineBreaks(text), QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     centreOnScreen(box);
     box.exec();

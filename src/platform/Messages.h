@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <exception>
+
 class QWidget;
 
 // The program's message boxes. Handlers call the free functions; what actually shows them is
@@ -22,10 +24,8 @@ public:
 MessagePresenter *setMessagePresenter(MessagePresenter *presenter);
 
 void showInformation(const QString &text);
-void showErrorBox(const QString &failureText);
-
-// The failure's text as the error box shows it (see bank::withFullStop).
-QString errorBoxText(const QString &failureText);
+// The error box for `failure` (see bank::errorBoxText).
+void showErrorBox(const std::exception &failure);
 
 // The real boxes, modal and centred on the screen.
 class QtMessagePresenter : public MessagePresenter

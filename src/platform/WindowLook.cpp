@@ -3,6 +3,9 @@
 #include "WindowFrameFit.h"
 
 #include <QLabel>
+
+#include <algorithm>
+#include <cmath>
 #include <QWidget>
 
 namespace platform {
@@ -62,6 +65,42 @@ void setTextColour(QWidget &widget, const QColor &colour)
         for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
             palette.setColor(group, role, colour);
     widget.setPalette(palette);
+}
+
+namespace {
+
+// The relative luminance and contrast ratio of the Web Content Accessibility Guidelines.
+double luminance(const QColor &colour)
+{
+    auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor &first, const QColor &second)
+{
+    const double one = luminance(first);
+    const double other = luminance(second);
+    return (std::max(one, other) + 0.05) / (std::min(one, other) + 0.05);
+}
+
+} // namespace
+
+QColor readableOn(const QColor &face, const QColor &colour)
+{
+    constexpr double Readable = 4.5;
+    if (face.lightnessF() >= 0.5)
+        return colour;
+    QColor lighter = colour;
+    for (int step = 1; step <= 20 && contrast(face, lighter) < Readable; ++step) {
+        const double toWhite = step / 20.0;
+        lighter.setRgbF(colour.redF() + (1 - colour.redF()) * toWhite,
+                        colour.greenF() + (1 - colour.greenF()) * toWhite,
+                        colour.blueF() + (1 - colour.blueF()) * toWhite);
+    }
+    return lighter;
 }
 
 void setLabelText(QLabel &label, const QString &text)

@@ -24,6 +24,11 @@ QFont sansSerifBold12();
 
 void setTextColour(QWidget &widget, const QColor &colour);
 
+// `colour` for text on `face`; on a dark face where it would not read (a contrast below 4.5 to
+// 1, as black on a dark theme's buttons), the same colour lightened until it does. On a light
+// face the colour is kept as it is.
+QColor readableOn(const QColor &face, const QColor &colour);
+
 // Labels size themselves to their text.
 void setLabelText(QLabel &label, const QString &text);
 

@@ -135,3 +135,20 @@ test("a copy that cannot be saved is not announced", async () => {
   assert.notEqual(session.save(repaired.list).file, null); // the list stands
   session.forget();
 });
+
+// A file shorter than a whole bank gets its verdict with a line that says how short it is, in
+// the page as in the window and on the command line.
+test("short files are called short", async () => {
+  const core = await loadCore();
+  for (const [size, note] of [
+    [0, "The file is only 0 bytes long; a whole bank has 29,441."],
+    [992, "The file is only 992 bytes long; a whole bank has 29,441."],
+    [10000, "The file is only 10,000 bytes long; a whole bank has 29,441."],
+    [29440, "The file is only 29,440 bytes long; a whole bank has 29,441."],
+    [29441, null],
+  ]) {
+    const repaired = await repairInCore(core, "b.d10", cleanBank(size), 4096);
+    assert.equal(repaired.repairMessage,
+                 'File "b.d10" has no errors.' + (note ? `\n${note}` : ""), `${size} bytes`);
+  }
+});

@@ -246,7 +246,8 @@ test("a clean bank, an empty file, and a list not checked yet", async () => {
   assert.equal((await state(page)).list,
                'Brindle Sound bank "empty.d10".\nLIST OF SOUNDS with ERRORS:\n\n');
   const empty = await press(page, "repair");
-  assert.equal(empty.message, cliSaid("empty.d10")[0]);
+  // Said to be clean, and only 0 bytes long.
+  assert.equal(empty.message, cliSaid("empty.d10").join("\n"));
   assert.equal(empty.downloads, 0);
 });
 
