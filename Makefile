@@ -5,7 +5,7 @@ BENCH_DIR      ?= build-bench
 WEB_DIR        ?= build-web
 JOBS           ?= 2
 PACKAGES       := qt6-base-dev libcli11-dev libacl1-dev fonts-dejavu-core
-TEST_PACKAGES  := desktop-file-utils appstream shared-mime-info dpkg-dev lintian \
+TEST_PACKAGES  := desktop-file-utils appstream shared-mime-info dpkg-dev lintian clang-format \
                   xvfb xauth openbox chromium firefox-esr webkit2gtk-driver
 BENCH_PACKAGES := libbenchmark-dev hyperfine jq time chromium firefox-esr
 # emscripten brings Debian's node too, which the page's tests run under.

@@ -100,8 +100,8 @@ int main(int argc, char *argv[])
     for (int scale : {1, 2}) {
         const QString suffix = scale == 1 ? QString() : QStringLiteral("@2x");
         saved = saved &&
-                titlePicture(scale).save(folder + QStringLiteral("/title%1.jpg").arg(suffix),
-                                         "JPG", 90) &&
+                titlePicture(scale).save(folder + QStringLiteral("/title%1.jpg").arg(suffix), "JPG",
+                                         90) &&
                 buttonPicture(scale).save(folder + QStringLiteral("/button%1.png").arg(suffix));
     }
     // The same icon for the desktop's icon theme.

@@ -1,9 +1,9 @@
 // Throughput of the repair copy on a large in-memory bank, next to a plain memcpy of the same
 // buffer: the copy does no more than find the error bytes and move the bytes between them.
 // And the time the window's repair command takes for an ordinary bank, files and all.
-#include <files/bank_repair.h>
 #include <bank/layout.h>
 #include <bank/repair_copy.h>
+#include <files/bank_repair.h>
 
 #include <benchmark/benchmark.h>
 

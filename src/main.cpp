@@ -1,8 +1,8 @@
 #include <ProgramWindows.h>
 #include <bank/errors.h>
-#include <strings/NativePath.h>
 #include <platform/Application.h>
 #include <program_version.h>
+#include <strings/NativePath.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -28,8 +28,8 @@ bool fallBackToNoDisplay()
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         return false;
     const bool wayland = qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
-    qputenv("QT_QPA_PLATFORM", QByteArray(wayland ? "wayland;xcb;" : "xcb;wayland;") +
-                                   NoDisplayPlatform);
+    qputenv("QT_QPA_PLATFORM",
+            QByteArray(wayland ? "wayland;xcb;" : "xcb;wayland;") + NoDisplayPlatform);
     return true;
 }
 
@@ -55,8 +55,8 @@ void quietWithoutDisplay(QtMsgType type, const QMessageLogContext &context, cons
 void refuseIfNotABank(const QString &path)
 {
     const QFileInfo file(path);
-    const int error = !file.exists() ? ENOENT
-                      : file.isDir() ? EISDIR
+    const int error = !file.exists()   ? ENOENT
+                      : file.isDir()   ? EISDIR
                       : !file.isFile() ? bank::NotRegularFile
                                        : 0;
     if (error != 0)

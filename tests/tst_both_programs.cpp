@@ -46,14 +46,16 @@ void TestBothPrograms::sameFilesAsTheWindow()
         QVERIFY(program.errors.isEmpty());
     }
 
-    const Run run = runProgram(QStringLiteral(BRINDLE_CLI), {"repair", "--report", byCli.filePath(name)});
+    const Run run =
+        runProgram(QStringLiteral(BRINDLE_CLI), {"repair", "--report", byCli.filePath(name)});
     QCOMPARE(run.status, 0);
     const QByteArray bank = byCli.filePath(name).toUtf8() + ": ";
-    QCOMPARE(run.out, bank + fixtures::bytesOf(bank::repairedMessage(
-                                 "My Bänk.v2.d10", 5, "corr-My Bänk.v2.d10"))
-                                 .replace("\r\n", "\n" + bank) +
-                          "\n" + bank +
-                          fixtures::bytesOf(bank::listSavedMessage("err-My Bänk.v2.txt")) + "\n");
+    QCOMPARE(
+        run.out,
+        bank +
+            fixtures::bytesOf(bank::repairedMessage("My Bänk.v2.d10", 5, "corr-My Bänk.v2.d10"))
+                .replace("\r\n", "\n" + bank) +
+            "\n" + bank + fixtures::bytesOf(bank::listSavedMessage("err-My Bänk.v2.txt")) + "\n");
     for (const QString &output :
          {QStringLiteral("corr-My Bänk.v2.d10"), QStringLiteral("err-My Bänk.v2.txt")}) {
         const QByteArray windowBytes = fixtures::readFile(byWindow.filePath(output));
@@ -77,14 +79,26 @@ void TestBothPrograms::hostileNamesAreText_data()
     row("markup, struck", "<s>struck<i>x.d10", "<s>struck<i>x.d10", "<s>struck<i>x.d10");
     row("lines forged", "line\nfake: no errors\n.d10", "line\\x0Afake: no errors\\x0A.d10",
         u"line\u240Afake: no errors\u240A.d10"_qs);
-    row("screen cleared, bell, return, backspace", "\x1b[2J\x07" "a\rb\bc.d10",
+    row("screen cleared, bell, return, backspace",
+        "\x1b[2J\x07"
+        "a\rb\bc.d10",
         "\\x1B[2J\\x07a\\x0Db\\x08c.d10", u"\u241B[2J\u2407a\u240Db\u2408c.d10"_qs);
-    row("DEL", "a\x7f" "b.d10", "a\\x7Fb.d10", u"a\u2421b.d10"_qs);
-    row("C1 control", "x\xc2\x9b" "1m.d10", "x\\xC2\\x9B1m.d10", "x<U+009B>1m.d10");
-    row("right-to-left override", "x\xe2\x80\xae" "01d.exe.d10",
+    row("DEL",
+        "a\x7f"
+        "b.d10",
+        "a\\x7Fb.d10", u"a\u2421b.d10"_qs);
+    row("C1 control",
+        "x\xc2\x9b"
+        "1m.d10",
+        "x\\xC2\\x9B1m.d10", "x<U+009B>1m.d10");
+    row("right-to-left override",
+        "x\xe2\x80\xae"
+        "01d.exe.d10",
         "x\\xE2\\x80\\xAE01d.exe.d10", "x<U+202E>01d.exe.d10");
-    row("first-strong isolate", "x\xe2\x81\xa8" "y.d10", "x\\xE2\\x81\\xA8y.d10",
-        "x<U+2068>y.d10");
+    row("first-strong isolate",
+        "x\xe2\x81\xa8"
+        "y.d10",
+        "x\\xE2\\x81\\xA8y.d10", "x<U+2068>y.d10");
     row("plain UTF-8 passes", "Bänk €.d10", "Bänk €.d10", u"Bänk €.d10"_qs);
 }
 
@@ -97,8 +111,12 @@ void TestBothPrograms::shortFilesAreCalledShort_data()
     QTest::addColumn<int>("size");
     QTest::addColumn<QByteArray>("note"); // empty for a whole bank
 
-    QTest::newRow("0 bytes") << 0 << QByteArray("The file is only 0 bytes long; a whole bank has 29,441.");
-    QTest::newRow("992 bytes") << 992 << QByteArray("The file is only 992 bytes long; a whole bank has 29,441.");
+    QTest::newRow("0 bytes") << 0
+                             << QByteArray(
+                                    "The file is only 0 bytes long; a whole bank has 29,441.");
+    QTest::newRow("992 bytes") << 992
+                               << QByteArray(
+                                      "The file is only 992 bytes long; a whole bank has 29,441.");
     QTest::newRow("10,000 bytes")
         << 10000 << QByteArray("The file is only 10,000 bytes long; a whole bank has 29,441.");
     QTest::newRow("29,440 bytes")
@@ -118,8 +136,8 @@ void TestBothPrograms::shortFilesAreCalledShort()
         Program program;
         program.chooseBank(path);
         program.button("btnSave")->click();
-        QCOMPARE(program.informations,
-                 QStringList{QString::fromUtf8(note.isEmpty() ? verdict : verdict + "\r\n" + note)});
+        QCOMPARE(program.informations, QStringList{QString::fromUtf8(
+                                           note.isEmpty() ? verdict : verdict + "\r\n" + note)});
     }
     const QByteArray bank = QFile::encodeName(path) + ": ";
     const QByteArray noteLine = note.isEmpty() ? QByteArray() : bank + note + "\n";
@@ -159,13 +177,15 @@ void TestBothPrograms::hostileNamesAreText()
 
     const QByteArray bank = folder + onTerminal;
     const Run check = runProgram(QStringLiteral(BRINDLE_CLI), {"check", "--", path});
-    QCOMPARE(check.out, bank + ": 1 error\n" + fixtures::bytesOf(bank::errorLine(1, 2, "Sound 02  ")) + "\n");
+    QCOMPARE(check.out,
+             bank + ": 1 error\n" + fixtures::bytesOf(bank::errorLine(1, 2, "Sound 02  ")) + "\n");
     const Run repair = runProgram(QStringLiteral(BRINDLE_CLI), {"repair", "--", path});
-    QCOMPARE(repair.out, bank + ": " +
-                             fixtures::bytesOf(bank::repairedMessage(onTerminal.toStdString(), 1,
-                                                                     "corr-" + onTerminal.toStdString()))
-                                 .replace("\r\n", "\n" + bank + ": ") +
-                             "\n");
+    QCOMPARE(repair.out,
+             bank + ": " +
+                 fixtures::bytesOf(bank::repairedMessage(onTerminal.toStdString(), 1,
+                                                         "corr-" + onTerminal.toStdString()))
+                     .replace("\r\n", "\n" + bank + ": ") +
+                 "\n");
     const QString missing = QFile::decodeName(folder + "gone " + name);
     const QByteArray gone = folder + "gone " + onTerminal;
     const Run failed = runProgram(QStringLiteral(BRINDLE_CLI), {"check", "--", missing});
@@ -181,7 +201,9 @@ void TestBothPrograms::windowProgramArguments_data()
     QTest::addColumn<QByteArray>("err");
 
     QTest::newRow("--version") << QStringList{"--version"} << 0
-                               << QByteArray("Brindle Fixer " + QByteArray(program::Version.data(), program::Version.size())) << QByteArray();
+                               << QByteArray("Brindle Fixer " + QByteArray(program::Version.data(),
+                                                                           program::Version.size()))
+                               << QByteArray();
     QTest::newRow("--help") << QStringList{"--help"} << 0
                             << QByteArray("Brindle for D-10 sound bank file fixer") << QByteArray();
     QTest::newRow("two banks") << QStringList{"a.d10", "b.d10"} << 2 << QByteArray()
@@ -192,13 +214,21 @@ void TestBothPrograms::windowProgramArguments_data()
         << QStringList{"--help-all"} << 0 << QByteArray("--platform <platformName[:options]>")
         << QByteArray();
     // Qt's own options are left to Qt, in each of the forms every Qt program takes.
-    QTest::newRow("-platform offscreen") << QStringList{"-platform", "offscreen", "--version"} << 0
-                                         << QByteArray("Brindle Fixer " + QByteArray(program::Version.data(), program::Version.size())) << QByteArray();
-    QTest::newRow("-style Fusion -reverse") << QStringList{"-style", "Fusion", "-reverse", "-v"}
-                                            << 0 << QByteArray("Brindle Fixer " + QByteArray(program::Version.data(), program::Version.size()))
-                                            << QByteArray();
-    QTest::newRow("--style=Fusion") << QStringList{"--style=Fusion", "--version"} << 0
-                                    << QByteArray("Brindle Fixer " + QByteArray(program::Version.data(), program::Version.size())) << QByteArray();
+    QTest::newRow("-platform offscreen")
+        << QStringList{"-platform", "offscreen", "--version"} << 0
+        << QByteArray("Brindle Fixer " +
+                      QByteArray(program::Version.data(), program::Version.size()))
+        << QByteArray();
+    QTest::newRow("-style Fusion -reverse")
+        << QStringList{"-style", "Fusion", "-reverse", "-v"} << 0
+        << QByteArray("Brindle Fixer " +
+                      QByteArray(program::Version.data(), program::Version.size()))
+        << QByteArray();
+    QTest::newRow("--style=Fusion")
+        << QStringList{"--style=Fusion", "--version"} << 0
+        << QByteArray("Brindle Fixer " +
+                      QByteArray(program::Version.data(), program::Version.size()))
+        << QByteArray();
     // A named bank that cannot be one is refused at once, as a drop is.
     QTest::newRow("a missing bank")
         << QStringList{"-platform", "offscreen", "%DIR%/gone.d10"} << 2 << QByteArray()
@@ -224,7 +254,8 @@ void TestBothPrograms::windowProgramArguments()
     QFETCH(QByteArray, err);
     QTemporaryDir dir;
     QDir(dir.path()).mkdir(QStringLiteral("folder.d10"));
-    QVERIFY(::mkfifo(fixtures::native(dir.filePath(QStringLiteral("fifo.d10"))).c_str(), 0600) == 0);
+    QVERIFY(::mkfifo(fixtures::native(dir.filePath(QStringLiteral("fifo.d10"))).c_str(), 0600) ==
+            0);
     arguments.replaceInStrings(QStringLiteral("%DIR%"), dir.path());
     err.replace("%DIR%", dir.path().toUtf8());
     const Run run = runProgram(QStringLiteral(BRINDLE_WINDOW), arguments, {}, true);

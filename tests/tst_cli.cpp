@@ -2,9 +2,9 @@
 #include "support/RunProgram.h"
 
 #include <bank/messages.h>
-#include <program_version.h>
 #include <bank/repair_copy.h>
 #include <bank/terminal_text.h>
+#include <program_version.h>
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -84,28 +84,30 @@ void TestCli::exitStatus_data()
     QTest::newRow("check, errors") << QStringList{"check", "bad.d10"} << 1 << QByteArray();
     QTest::newRow("check, missing bank")
         << QStringList{"check", "missing.d10"} << 2
-        << QByteArray(
-               "brindle-fixer-cli: missing.d10: Cannot open file \"%DIR%/missing.d10\". No such file or directory.\n");
+        << QByteArray("brindle-fixer-cli: missing.d10: Cannot open file \"%DIR%/missing.d10\". No "
+                      "such file or directory.\n");
     QTest::newRow("check, a folder")
         << QStringList{"check", "folder"} << 2
-        << QByteArray("brindle-fixer-cli: folder: Cannot open file \"%DIR%/folder\". Is a directory.\n");
+        << QByteArray(
+               "brindle-fixer-cli: folder: Cannot open file \"%DIR%/folder\". Is a directory.\n");
     // A failure outranks the errors of a later bank.
     QTest::newRow("check, a failing bank before one with errors")
         << QStringList{"check", "missing.d10", "bad.d10"} << 2
         << QByteArray("brindle-fixer-cli: missing.d10: Cannot open file");
     QTest::newRow("check, an empty bank") << QStringList{"check", "empty.d10"} << 0 << QByteArray();
     QTest::newRow("repair") << QStringList{"repair", "bad.d10", "clean.d10"} << 0 << QByteArray();
-    QTest::newRow("no command") << QStringList{} << 2 << QByteArray("brindle-fixer-cli: A subcommand is required\n");
-    QTest::newRow("no bank") << QStringList{"repair"} << 2 << QByteArray("brindle-fixer-cli: BANK is required\n");
+    QTest::newRow("no command") << QStringList{} << 2
+                                << QByteArray("brindle-fixer-cli: A subcommand is required\n");
+    QTest::newRow("no bank") << QStringList{"repair"} << 2
+                             << QByteArray("brindle-fixer-cli: BANK is required\n");
     QTest::newRow("unknown option")
         << QStringList{"check", "--fast", "bad.d10"} << 2
         << QByteArray("brindle-fixer-cli: The following argument was not expected: --fast\n");
     QTest::newRow("output folder missing")
         << QStringList{"repair", "--output-dir", "nowhere", "bad.d10"} << 2
         << QByteArray("brindle-fixer-cli: --output-dir: Directory does not exist: nowhere\n");
-    QTest::newRow("unknown command")
-        << QStringList{"fix", "bad.d10"} << 2
-        << QByteArray("brindle-fixer-cli: unknown command: fix\n");
+    QTest::newRow("unknown command") << QStringList{"fix", "bad.d10"} << 2
+                                     << QByteArray("brindle-fixer-cli: unknown command: fix\n");
     QTest::newRow("unknown option before the command")
         << QStringList{"-x"} << 2 << QByteArray("brindle-fixer-cli: unknown option: -x\n");
     QTest::newRow("a bank named like an option")
@@ -118,8 +120,9 @@ void TestCli::exitStatus_data()
                       "denied (it is a bank, which is never written over)\n");
     QTest::newRow("an output folder that takes no files")
         << QStringList{"repair", "--output-dir", "/proc", "bad.d10"} << 2
-        << QByteArray("brindle-fixer-cli: bad.d10: cannot write \"/proc/corr-bad.d10\": File access "
-                      "denied (the folder takes no new files)\n");
+        << QByteArray(
+               "brindle-fixer-cli: bad.d10: cannot write \"/proc/corr-bad.d10\": File access "
+               "denied (the folder takes no new files)\n");
     QTest::newRow("repair --report, a clean bank")
         << QStringList{"repair", "--report", "clean.d10"} << 0 << QByteArray();
     QTest::newRow("help") << QStringList{"--help"} << 0 << QByteArray();
@@ -150,13 +153,15 @@ void TestCli::exitStatus()
         QVERIFY2(run.err.contains(error.replace("%DIR%", QFile::encodeName(QDir::currentPath()))),
                  run.err.constData());
     if (arguments == QStringList{"--version"})
-        QCOMPARE(run.out, "brindle-fixer-cli " + QByteArray(program::Version.data(), program::Version.size()) + "\n");
+        QCOMPARE(run.out, "brindle-fixer-cli " +
+                              QByteArray(program::Version.data(), program::Version.size()) + "\n");
     if (arguments == QStringList{"--help"})
         QVERIFY(run.out.contains("repair") && run.out.contains("JSON Lines") &&
                 run.out.contains("| jq ") && run.out.contains("Exit status:\n  0  "));
     // Each bank's outcome is said once: a clean bank has nothing to save, and says so once.
     if (arguments == QStringList{"repair", "--report", "clean.d10"})
-        QCOMPARE(run.out, "clean.d10: " + fixtures::bytesOf(bank::noErrorsMessage("clean.d10")) + "\n");
+        QCOMPARE(run.out,
+                 "clean.d10: " + fixtures::bytesOf(bank::noErrorsMessage("clean.d10")) + "\n");
 }
 
 void TestCli::failingBankAmongGoodOnes()
@@ -193,10 +198,11 @@ void TestCli::outputDirectory()
     QCOMPARE(run.status, 0);
     // Each line names the bank it is about.
     const QByteArray bank = banks.filePath("x.d10").toUtf8() + ": ";
-    QByteArray repaired = fixtures::bytesOf(bank::repairedMessage(
-        "x.d10", 1, fixtures::native(out.filePath("corr-x.d10"))));
+    QByteArray repaired = fixtures::bytesOf(
+        bank::repairedMessage("x.d10", 1, fixtures::native(out.filePath("corr-x.d10"))));
     QCOMPARE(run.out, bank + repaired.replace("\r\n", "\n" + bank) + "\n" + bank +
-                          fixtures::bytesOf(bank::listSavedMessage(fixtures::native(out.filePath("err-x.txt")))) +
+                          fixtures::bytesOf(
+                              bank::listSavedMessage(fixtures::native(out.filePath("err-x.txt")))) +
                           "\n");
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList({"corr-x.d10", "err-x.txt"}));
     QCOMPARE(QDir(banks.path()).entryList(QDir::Files), QStringList{"x.d10"});
@@ -239,8 +245,11 @@ void TestCli::outputsOfOneCallNeverReplaceEachOther()
         runCli({"repair", "--report", "--output-dir", "out", "d1/same.d10", "d2/same.d10"});
 
     QCOMPARE(run.status, 2);
-    QCOMPARE(run.err, QByteArray("brindle-fixer-cli: d2/same.d10: cannot write \"out/corr-same.d10\": Another bank in "
-                                 "this call was saved under that name.\n"));
+    QCOMPARE(
+        run.err,
+        QByteArray(
+            "brindle-fixer-cli: d2/same.d10: cannot write \"out/corr-same.d10\": Another bank in "
+            "this call was saved under that name.\n"));
     QCOMPARE(run.out.count("saved"), 2); // the first bank's copy and list
     QCOMPARE(fixtures::readFile(dir.filePath("out/corr-same.d10")),
              fixtures::asByteArray(bank::repairBytes(first)));
@@ -261,8 +270,10 @@ void TestCli::sameFolderSpelledTwoWays()
     const Run run = runCli({"repair", "--report", "d/x.d10", "d/../d/x.bak"});
 
     QCOMPARE(run.status, 2);
-    QCOMPARE(run.err, QByteArray("brindle-fixer-cli: d/../d/x.bak: cannot write \"d/../d/err-x.txt\": Another bank "
-                                 "in this call was saved under that name.\n"));
+    QCOMPARE(run.err,
+             QByteArray(
+                 "brindle-fixer-cli: d/../d/x.bak: cannot write \"d/../d/err-x.txt\": Another bank "
+                 "in this call was saved under that name.\n"));
     QVERIFY(fixtures::readFile(dir.filePath("d/err-x.txt")).endsWith("1)  2. Sound 02  \r\n"));
     QVERIFY(!QFile::exists(dir.filePath("d/corr-x.bak"))); // refused before anything is written
 }
@@ -275,7 +286,8 @@ void TestCli::failuresNobodyWouldSee_data()
 
     QTest::newRow("a bank that cannot be read")
         << QStringList{"check", "/proc/self/mem"} << QString()
-        << QByteArray("brindle-fixer-cli: /proc/self/mem: Cannot read file \"/proc/self/mem\". Input/output error.\n");
+        << QByteArray("brindle-fixer-cli: /proc/self/mem: Cannot read file \"/proc/self/mem\". "
+                      "Input/output error.\n");
     QTest::newRow("standard output on a full disk")
         << QStringList{"check", "bad.d10"} << "/dev/full"
         << QByteArray("brindle-fixer-cli: cannot write to standard output: No space left on "
@@ -368,8 +380,8 @@ void TestCli::checkAsJsonLines()
     QCOMPARE(found[2].toObject()["name"].toString(), QString::fromUtf8("Zero\0cut  ", 10));
     QCOMPARE(found[4].toObject()["offset"].toInt(), 16384);
     QCOMPARE(objects[1],
-             (QJsonObject{{"path", "clean.d10"}, {"errors", 0}, {"size", 29441},
-                          {"found", QJsonArray()}}));
+             (QJsonObject{
+                 {"path", "clean.d10"}, {"errors", 0}, {"size", 29441}, {"found", QJsonArray()}}));
     QCOMPARE(objects[2],
              (QJsonObject{{"path", "missing.d10"},
                           {"failure", "Cannot open file \"" + dir.filePath("missing.d10") +
@@ -423,10 +435,11 @@ void TestCli::jsonKeepsEveryPathByte()
     }
     QProcess shell;
     shell.setWorkingDirectory(dir.path());
-    shell.start("/bin/sh", {"-c", QStringLiteral("exec \"%1\" check --json \"$(printf 'caf\\351.d10')\" "
-                                                 "\"$(printf '\\377\\376.d10')\" "
-                                                 "\"$(printf 'gone\\351.d10')\" caf\u00e9.d10")
-                                      .arg(BRINDLE_CLI)});
+    shell.start("/bin/sh",
+                {"-c", QStringLiteral("exec \"%1\" check --json \"$(printf 'caf\\351.d10')\" "
+                                      "\"$(printf '\\377\\376.d10')\" "
+                                      "\"$(printf 'gone\\351.d10')\" caf\u00e9.d10")
+                           .arg(BRINDLE_CLI)});
     QVERIFY(shell.waitForFinished(60000));
     QCOMPARE(shell.exitCode(), 2);
     const QList<QByteArray> lines = shell.readAllStandardOutput().trimmed().split('\n');

@@ -1,11 +1,11 @@
 #include "support/BankFiles.h"
 
-#include <files/bank_repair.h>
 #include <bank/error_list.h>
 #include <bank/errors.h>
 #include <bank/messages.h>
 #include <bank/repair_copy.h>
 #include <bank/scan.h>
+#include <files/bank_repair.h>
 #include <files/list_export.h>
 
 #include <QTemporaryDir>
@@ -88,7 +88,8 @@ void TestCommands::messages_data()
         << bytesOf(bank::repairedMessage("a.d10", 1, "corr-a.d10"))
         << QByteArray("File \"a.d10\" has 1 errors.\r\nCorrected file was saved as "
                       "\"corr-a.d10\" !!!");
-    QTest::newRow("many errors") << bytesOf(bank::repairedMessage("My.old.D10", 15744, "corr-My.old.D10"))
+    QTest::newRow("many errors") << bytesOf(bank::repairedMessage("My.old.D10", 15744,
+                                                                  "corr-My.old.D10"))
                                  << QByteArray("File \"My.old.D10\" has 15744 errors.\r\nCorrected "
                                                "file was saved as \"corr-My.old.D10\" !!!");
     QTest::newRow("nothing to save")

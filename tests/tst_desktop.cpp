@@ -134,7 +134,8 @@ void TestDesktop::drops_data()
         // Taken as a move, the bank would be deleted by a source that keeps Qt's contract.
         QTest::addRow("%s: one bank, offered only as a move", window)
             << window << QStringList{"Bank.D10"} << false << Qt::DropActions(Qt::MoveAction);
-        QTest::addRow("%s: not a bank", window) << window << QStringList{"notes.txt"} << false << any;
+        QTest::addRow("%s: not a bank", window)
+            << window << QStringList{"notes.txt"} << false << any;
         QTest::addRow("%s: two banks", window)
             << window << QStringList{"Bank.D10", "Bank.D10"} << false << any;
         QTest::addRow("%s: a folder named like a bank", window)
@@ -230,7 +231,9 @@ void TestDesktop::accessibleNames()
             qFatal("no accessible interface");
         return interface;
     };
-    auto nameOf = [&](QWidget *widget) { return accessible(widget)->text(QAccessible::Name); };
+    auto nameOf = [&](QWidget *widget) {
+        return accessible(widget)->text(QAccessible::Name);
+    };
     QCOMPARE(nameOf(m_program->button("BitBtn1")), QStringLiteral("Load bank file"));
     QCOMPARE(nameOf(m_program->label("Image1")), QStringLiteral("Brindle file fixer"));
     QCOMPARE(nameOf(m_program->Memo1()), QStringLiteral("Error list"));
@@ -242,8 +245,8 @@ void TestDesktop::accessibleNames()
     toolTip.setHtml(m_program->label("Label6")->toolTip());
     QCOMPARE(toolTip.toPlainText(), QStringLiteral("Bank.D10"));
 
-    for (QWidget *window : {static_cast<QWidget *>(m_program->Form1),
-                            static_cast<QWidget *>(m_program->Form2)}) {
+    for (QWidget *window :
+         {static_cast<QWidget *>(m_program->Form1), static_cast<QWidget *>(m_program->Form2)}) {
         QAccessibleInterface *frame = accessible(window);
         QCOMPARE(frame->role(), QAccessible::Window);
         QCOMPARE(frame->text(QAccessible::Name), QLatin1StringView(program::Caption));
@@ -263,9 +266,9 @@ void TestDesktop::accessibleNames()
     QStringList order;
     for (int index = 0; index < mainWindow->childCount(); ++index)
         order << mainWindow->child(index)->text(QAccessible::Name);
-    QCOMPARE(order, QStringList({"Bank name:", "Bank.D10", "Repair sound bank and save",
-                                 "Save errors info to file", "Error list", "Choose other bank",
-                                 "Exit"}));
+    QCOMPARE(order,
+             QStringList({"Bank name:", "Bank.D10", "Repair sound bank and save",
+                          "Save errors info to file", "Error list", "Choose other bank", "Exit"}));
     const auto labelled = accessible(m_program->label("Label6"))->relations(QAccessible::Label);
     QCOMPARE(labelled.size(), 1);
     QCOMPARE(labelled.constFirst().first->object(), m_program->label("Label4"));
@@ -370,18 +373,31 @@ void TestDesktop::focusIsShown()
 void TestDesktop::keyboardReachesTheList_data()
 {
     QTest::addColumn<bool>("repaired"); // the list is shown, with its error lines
-    QTest::addColumn<QString>("from");   // the control that has the focus first
-    QTest::addColumn<QString>("keys");   // F6, Escape, Tab, or a letter typed
-    QTest::addColumn<QString>("to");     // where the focus is afterwards
+    QTest::addColumn<QString>("from");  // the control that has the focus first
+    QTest::addColumn<QString>("keys");  // F6, Escape, Tab, or a letter typed
+    QTest::addColumn<QString>("to");    // where the focus is afterwards
 
-    QTest::newRow("F6: into the list") << true << "btnFileSave" << "F6" << "Memo1";
-    QTest::newRow("Escape: back") << true << "btnFileSave" << "F6 Escape" << "btnFileSave";
-    QTest::newRow("F6 again: back") << true << "Button1" << "F6 F6" << "Button1";
-    QTest::newRow("Tab: on in the cycle") << true << "ExitBtn" << "F6 Tab" << "btnFileSave";
-    QTest::newRow("a note typed") << true << "btnFileSave" << "F6 n" << "Memo1";
-    QTest::newRow("the Tab cycle passes the list by") << true << "ExitBtn" << "Tab"
-                                                       << "btnFileSave";
-    QTest::newRow("F6 with no list shown") << false << "btnSave" << "F6" << "btnSave";
+    QTest::newRow("F6: into the list") << true << "btnFileSave"
+                                       << "F6"
+                                       << "Memo1";
+    QTest::newRow("Escape: back") << true << "btnFileSave"
+                                  << "F6 Escape"
+                                  << "btnFileSave";
+    QTest::newRow("F6 again: back") << true << "Button1"
+                                    << "F6 F6"
+                                    << "Button1";
+    QTest::newRow("Tab: on in the cycle") << true << "ExitBtn"
+                                          << "F6 Tab"
+                                          << "btnFileSave";
+    QTest::newRow("a note typed") << true << "btnFileSave"
+                                  << "F6 n"
+                                  << "Memo1";
+    QTest::newRow("the Tab cycle passes the list by") << true << "ExitBtn"
+                                                      << "Tab"
+                                                      << "btnFileSave";
+    QTest::newRow("F6 with no list shown") << false << "btnSave"
+                                           << "F6"
+                                           << "btnSave";
 }
 
 // The error list is out of the Tab cycle and has no scroll bars, yet the keyboard reaches it.

@@ -1,7 +1,7 @@
 #include "support/BankFiles.h"
 
-#include <strings/CodePageString.h>
 #include <platform/ErrorListBox.h>
+#include <strings/CodePageString.h>
 
 #include <QApplication>
 #include <QStringDecoder>

@@ -179,8 +179,8 @@ void TestExport::savedAfterCopyFailed()
     fixtures::writeFile(path, fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
     m_program->chooseBank(path);
     m_program->button("btnSave")->click();
-    QCOMPARE(m_program->errors,
-             QStringList{"File access denied.\r\n" + m_dir.filePath(QStringLiteral("corr-bank.d10"))});
+    QCOMPARE(m_program->errors, QStringList{"File access denied.\r\n" +
+                                            m_dir.filePath(QStringLiteral("corr-bank.d10"))});
 
     m_program->button("btnFileSave")->click();
 
@@ -212,8 +212,9 @@ void TestExport::failures_data()
     QTest::addColumn<QString>("inTheWay");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("a file the user may not write") << "read-only"
-                                                   << "Cannot create file \"%1\". Permission denied.";
+    QTest::newRow("a file the user may not write")
+        << "read-only"
+        << "Cannot create file \"%1\". Permission denied.";
     QTest::newRow("a folder") << "folder"
                               << "Cannot create file \"%1\". Is a directory.";
     QTest::newRow("a full disk, over an earlier list") << "full"

@@ -107,8 +107,12 @@ void TestNames::namesOnATerminal_data()
 
     QTest::newRow("plain, UTF-8 and a backslash") << QByteArray("B\xC3\xA4nk \\ \xE2\x82\xAC.d10")
                                                   << QByteArray("B\xC3\xA4nk \\ \xE2\x82\xAC.d10");
-    QTest::newRow("C0, DEL") << QByteArray("a\nb\x1B\x7F" "c") << QByteArray("a\\x0Ab\\x1B\\x7Fc");
-    QTest::newRow("a lone C1 byte") << QByteArray("x\x9B" "1m") << QByteArray("x\\x9B1m");
+    QTest::newRow("C0, DEL") << QByteArray("a\nb\x1B\x7F"
+                                           "c")
+                             << QByteArray("a\\x0Ab\\x1B\\x7Fc");
+    QTest::newRow("a lone C1 byte") << QByteArray("x\x9B"
+                                                  "1m")
+                                    << QByteArray("x\\x9B1m");
     QTest::newRow("not UTF-8") << QByteArray("caf\xE9") << QByteArray("caf\\xE9");
     QTest::newRow("cut short") << QByteArray("\xE2\x82") << QByteArray("\\xE2\\x82");
     QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << QByteArray("\\xC0\\xAF");
@@ -143,13 +147,13 @@ void TestNames::namesOnScreen_data()
     QTest::newRow("line feed, escape, DEL")
         << QStringLiteral("nl\nfake\x1b\x7f.d10") << QStringLiteral("nl\u240afake\u241b\u2421.d10");
     QTest::newRow("a C1 control") << QStringLiteral("x\u009b1m") << QStringLiteral("x<U+009B>1m");
-    QTest::newRow("right-to-left override") << QStringLiteral("photo\u202egpj.d10")
-                                            << QStringLiteral("photo<U+202E>gpj.d10");
+    QTest::newRow("right-to-left override")
+        << QStringLiteral("photo\u202egpj.d10") << QStringLiteral("photo<U+202E>gpj.d10");
     QTest::newRow("isolates, marks and separators")
         << QStringLiteral("\u2066\u2069\u200e\u200f\u061c\u2028\u2029")
         << QStringLiteral("<U+2066><U+2069><U+200E><U+200F><U+061C><U+2028><U+2029>");
-    QTest::newRow("neighbours that stay") << QStringLiteral("\u200d\u202f\u2060")
-                                          << QStringLiteral("\u200d\u202f\u2060");
+    QTest::newRow("neighbours that stay")
+        << QStringLiteral("\u200d\u202f\u2060") << QStringLiteral("\u200d\u202f\u2060");
 }
 
 void TestNames::namesOnScreen()

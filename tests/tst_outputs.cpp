@@ -2,10 +2,10 @@
 #include "support/FaultyFiles.h"
 
 #include <bank/errors.h>
-#include <files/bank_repair.h>
-#include <bank/repair_copy.h>
-#include <bank/names.h>
 #include <bank/messages.h>
+#include <bank/names.h>
+#include <bank/repair_copy.h>
+#include <files/bank_repair.h>
 #include <files/readers.h>
 #include <files/text_file.h>
 
@@ -345,15 +345,16 @@ void TestOutputs::replacedFileKeepsItsOwner()
 void TestOutputs::copyGoesOnlyToWhoMayReadTheBank_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("earlier");     // an earlier output of nobody's; else a new name in nobody's folder
+    QTest::addColumn<bool>(
+        "earlier"); // an earlier output of nobody's; else a new name in nobody's folder
     QTest::addColumn<uint>("bankOwner");
     QTest::addColumn<uint>("bankGroup");
     QTest::addColumn<int>("bankMode");
-    QTest::addColumn<QString>("where");    // of the bank: "beside" the output, a "link" beside
-                                           // it, or "elsewhere", in root's 0700 folder
+    QTest::addColumn<QString>("where");      // of the bank: "beside" the output, a "link" beside
+                                             // it, or "elsewhere", in root's 0700 folder
     QTest::addColumn<QString>("accessList"); // the bank's, if any
-    QTest::addColumn<bool>("refuseOwner"); // giving files away fails as for an ordinary user
-    QTest::addColumn<uint>("owner");       // of the output afterwards
+    QTest::addColumn<bool>("refuseOwner");   // giving files away fails as for an ordinary user
+    QTest::addColumn<uint>("owner");         // of the output afterwards
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("keptPrivate");
 
@@ -361,24 +362,27 @@ void TestOutputs::copyGoesOnlyToWhoMayReadTheBank_data()
     const uint nobody = 65534; // nobody's own group is nogroup, 65534; nobody is in no other
     const QString none;
     for (const char *kind : {"corr", "err"}) {
-        auto row = [kind](const char *what) { return &QTest::addRow("%s-, %s", kind, what); };
+        auto row = [kind](const char *what) {
+            return &QTest::addRow("%s-, %s", kind, what);
+        };
         *row("replaced, bank readable by all") << kind << true << root << root << 0644 << "beside"
-                                              << none << false << nobody << 0640 << false;
+                                               << none << false << nobody << 0640 << false;
         *row("replaced, bank root's alone") << kind << true << root << root << 0600 << "beside"
-                                           << none << false << root << 0600 << true;
-        *row("replaced, root's bank through a link") << kind << true << root << root << 0600
-                                                    << "link" << none << false << root << 0600 << true;
+                                            << none << false << root << 0600 << true;
+        *row("replaced, root's bank through a link")
+            << kind << true << root << root << 0600 << "link" << none << false << root << 0600
+            << true;
         *row("replaced, bank the user's own") << kind << true << nobody << root << 0600 << "beside"
-                                             << none << false << nobody << 0600 << false;
+                                              << none << false << nobody << 0600 << false;
         *row("replaced, bank the user's own but not readable by its owner")
-            << kind << true << nobody << nobody << 0040 << "beside" << none << false << root
-            << 0600 << true;
+            << kind << true << nobody << nobody << 0040 << "beside" << none << false << root << 0600
+            << true;
         *row("replaced, bank readable by the user's group")
-            << kind << true << root << nobody << 0640 << "beside" << none << false << nobody
-            << 0640 << false;
+            << kind << true << root << nobody << 0640 << "beside" << none << false << nobody << 0640
+            << false;
         *row("replaced, bank for another group and readable by others")
-            << kind << true << root << root << 0604 << "beside" << none << false << nobody
-            << 0600 << false;
+            << kind << true << root << root << 0604 << "beside" << none << false << nobody << 0600
+            << false;
         *row("replaced, bank for another group alone")
             << kind << true << root << root << 0640 << "beside" << none << false << root << 0600
             << true;
@@ -395,8 +399,8 @@ void TestOutputs::copyGoesOnlyToWhoMayReadTheBank_data()
             << kind << false << root << root << 0644 << "beside" << none << false << root << 0644
             << false;
         *row("new name in the user's folder, bank readable by all in root's 0700 folder")
-            << kind << false << root << root << 0644 << "elsewhere" << none << false << root
-            << 0600 << true;
+            << kind << false << root << root << 0644 << "elsewhere" << none << false << root << 0600
+            << true;
     }
 }
 
@@ -424,7 +428,8 @@ void TestOutputs::copyGoesOnlyToWhoMayReadTheBank()
     QTemporaryDir banks;
     QTemporaryDir outputs;
     // Both folders are open to all but where the bank is kept in root's private folder.
-    QVERIFY(::chmod(fixtures::native(banks.path()).c_str(), where == "elsewhere" ? 0700 : 0755) == 0);
+    QVERIFY(::chmod(fixtures::native(banks.path()).c_str(), where == "elsewhere" ? 0700 : 0755) ==
+            0);
     QVERIFY(::chmod(fixtures::native(outputs.path()).c_str(), 0755) == 0);
     const std::string secret = fixtures::native(banks.filePath("b.d10"));
     fixtures::writeFile(banks.filePath("b.d10"), Bank);
@@ -653,7 +658,8 @@ void TestOutputs::hiddenFileRemovedAfterFailure()
 void TestOutputs::readErrorsAreFailures()
 {
     QTemporaryDir dir;
-    fixtures::writeFile(dir.filePath("b.d10"), fixtures::withErrorsAt(fixtures::cleanBank(600000), {300}));
+    fixtures::writeFile(dir.filePath("b.d10"),
+                        fixtures::withErrorsAt(fixtures::cleanBank(600000), {300}));
     for (int call : {0, 1, 70}) {
         FaultyFiles faults;
         faults.readLimit = 4096;
@@ -691,7 +697,8 @@ void TestOutputs::errorTexts_data()
     QTest::newRow("ENOSPC") << ENOSPC << 101 << "Disk full";
     // The program's own refusals say why.
     QTest::newRow("a bank in the output's place")
-        << bank::SameAsBank << 5 << "File access denied (it is a bank, which is never written over)";
+        << bank::SameAsBank << 5
+        << "File access denied (it is a bank, which is never written over)";
     QTest::newRow("a folder that takes no files")
         << bank::FolderTakesNoFiles << 5 << "File access denied (the folder takes no new files)";
     // Errors the table does not map read as the system says, never as one of its texts.

@@ -7,16 +7,16 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
-#include <QHeaderView>
-#include <QFontMetrics>
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
 

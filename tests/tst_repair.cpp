@@ -1,9 +1,9 @@
 #include "support/BankFiles.h"
 #include "support/FaultyFiles.h"
 
-#include <files/bank_repair.h>
 #include <bank/errors.h>
 #include <bank/repair_copy.h>
+#include <files/bank_repair.h>
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -302,23 +302,35 @@ void TestRepair::copyFailures_data()
     QTest::addColumn<QString>("text");
 
     // The bank is read once, by the scan, which names it in its failures.
-    QTest::newRow("bank missing") << "missing.d10" << "" << "" << -1 << 0 << 0
-                                  << "Cannot open file \"%1/missing.d10\". No such file or directory";
+    QTest::newRow("bank missing")
+        << "missing.d10"
+        << ""
+        << "" << -1 << 0 << 0 << "Cannot open file \"%1/missing.d10\". No such file or directory";
     QTest::newRow("bank's folder missing")
-        << "nowhere/b.d10" << "" << "" << -1 << 0 << 0
-        << "Cannot open file \"%1/nowhere/b.d10\". No such file or directory";
+        << "nowhere/b.d10"
+        << ""
+        << "" << -1 << 0 << 0 << "Cannot open file \"%1/nowhere/b.d10\". No such file or directory";
     QTest::newRow("a file where a folder should be")
-        << "bank.d10/x.d10" << "" << "" << -1 << 0 << 0
-        << "Cannot open file \"%1/bank.d10/x.d10\". Not a directory";
+        << "bank.d10/x.d10"
+        << ""
+        << "" << -1 << 0 << 0 << "Cannot open file \"%1/bank.d10/x.d10\". Not a directory";
     QTest::newRow("a folder in the output's way")
-        << "bank.d10" << "" << "folder" << -1 << 0 << 5 << "File access denied";
-    QTest::newRow("a FIFO in the output's place")
-        << "bank.d10" << "" << "fifo" << -1 << 0 << 5 << "File access denied";
-    QTest::newRow("output folder missing")
-        << "bank.d10" << "nowhere" << "" << -1 << 0 << 2 << "File not found";
-    QTest::newRow("disk full") << "bank.d10" << "" << "" << 0 << ENOSPC << 101 << "Disk full";
+        << "bank.d10"
+        << ""
+        << "folder" << -1 << 0 << 5 << "File access denied";
+    QTest::newRow("a FIFO in the output's place") << "bank.d10"
+                                                  << ""
+                                                  << "fifo" << -1 << 0 << 5 << "File access denied";
+    QTest::newRow("output folder missing") << "bank.d10"
+                                           << "nowhere"
+                                           << "" << -1 << 0 << 2 << "File not found";
+    QTest::newRow("disk full") << "bank.d10"
+                               << ""
+                               << "" << 0 << ENOSPC << 101 << "Disk full";
     QTest::newRow("an error the table does not know")
-        << "bank.d10" << "" << "" << 0 << EIO << EIO << "Input/output error";
+        << "bank.d10"
+        << ""
+        << "" << 0 << EIO << EIO << "Input/output error";
 }
 
 // Through the repair command's own scan and copy, as the window and the command line run them.
@@ -351,8 +363,7 @@ void TestRepair::copyFailures()
         QCOMPARE(inOut ? inOut->code() : 0, code);
         QCOMPARE(QString::fromUtf8(failure.what()), text.arg(dir.path()));
     }
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-             QStringList{"bank.d10"});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"bank.d10"});
 }
 
 void TestRepair::neverOverwritesTheBank()

@@ -25,11 +25,13 @@ void TestScaled::picturesDrawnForTheScale()
     QCOMPARE(title.toImage().convertToFormat(QImage::Format_RGB32),
              QImage(QStringLiteral(":/assets/title@2x.jpg")).convertToFormat(QImage::Format_RGB32));
 
-    const QImage button =
-        program.button("BitBtn1")->icon().pixmap(QSize(139, 77), 2.0).toImage().convertToFormat(
-            QImage::Format_ARGB32);
-    const QImage drawn = QImage(QStringLiteral(":/assets/button@2x.png"))
-                             .convertToFormat(QImage::Format_ARGB32);
+    const QImage button = program.button("BitBtn1")
+                              ->icon()
+                              .pixmap(QSize(139, 77), 2.0)
+                              .toImage()
+                              .convertToFormat(QImage::Format_ARGB32);
+    const QImage drawn =
+        QImage(QStringLiteral(":/assets/button@2x.png")).convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(button.size(), drawn.size());
     int shown = 0;
     for (int y = 0; y < button.height(); ++y)

@@ -1,8 +1,8 @@
 #include "support/BankFiles.h"
 
-#include <files/bank_repair.h>
 #include <bank/errors.h>
 #include <bank/scan.h>
+#include <files/bank_repair.h>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -154,8 +154,7 @@ void TestScan::readLeavesNothingOfAnEarlierBank()
     const QString longPath = m_dir.filePath(QStringLiteral("long.d10"));
     const QString shortPath = m_dir.filePath(QStringLiteral("short.d10"));
     const QString emptyPath = m_dir.filePath(QStringLiteral("empty.d10"));
-    fixtures::writeFile(longPath,
-                        fixtures::withErrorsAt(fixtures::cleanBank(), {300, 301, 16384}));
+    fixtures::writeFile(longPath, fixtures::withErrorsAt(fixtures::cleanBank(), {300, 301, 16384}));
     Bytes shortBank(200, 'x');
     shortBank[150] = bank::ErrorByte;
     fixtures::writeFile(shortPath, shortBank);

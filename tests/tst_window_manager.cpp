@@ -21,7 +21,7 @@ private slots:
 void TestWindowManager::outerSizeAndPlace_data()
 {
     QTest::addColumn<QString>("window");
-    QTest::addColumn<QSize>("outerSize"); // empty: the client area is kept
+    QTest::addColumn<QSize>("outerSize");  // empty: the client area is kept
     QTest::addColumn<QSize>("clientArea"); // empty: the outer size is kept
     QTest::newRow("start window") << "Form2" << QSize() << QSize(425, 253);
     QTest::newRow("main window") << "Form1" << QSize(367, 463) << QSize();
@@ -33,8 +33,8 @@ void TestWindowManager::outerSizeAndPlace()
     QFETCH(QSize, outerSize);
     QFETCH(QSize, clientArea);
     Program program(Program::Start::Nothing);
-    QWidget *shown = window == QLatin1String("Form2") ? static_cast<QWidget *>(program.Form2)
-                                                      : program.Form1;
+    QWidget *shown =
+        window == QLatin1String("Form2") ? static_cast<QWidget *>(program.Form2) : program.Form1;
     shown->show();
     QVERIFY(QTest::qWaitForWindowExposed(shown));
     QTRY_VERIFY_WITH_TIMEOUT(!shown->windowHandle()->frameMargins().isNull(), 20000);

@@ -6,9 +6,9 @@
 #include <QLabel>
 #include <QPalette>
 
-#include <cmath>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 
 class TestWindows : public QObject
 {
@@ -53,8 +53,8 @@ void TestWindows::startUpState()
     QVERIFY(m_program->button("btnStr")->isHidden());
     QCOMPARE(m_program->button("btnStr")->focusPolicy(), Qt::NoFocus);
     for (QPushButton *button :
-         {m_program->button("btnSave"), m_program->button("btnFileSave"), m_program->button("Button1"),
-          m_program->button("ExitBtn"), m_program->button("btnStr")})
+         {m_program->button("btnSave"), m_program->button("btnFileSave"),
+          m_program->button("Button1"), m_program->button("ExitBtn"), m_program->button("btnStr")})
         QVERIFY(button->isEnabled());
     QVERIFY(!m_program->label("Image1")->pixmap().isNull());
     QCOMPARE(m_program->label("Image1")->pixmap().size(), QSize(448, 280));
@@ -142,15 +142,18 @@ void TestWindows::captionsReadOnADarkTheme()
     Program program;
     QApplication::setPalette(before);
     auto luminance = [](const QColor &colour) {
-        auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        auto linear = [](double c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
         return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
                0.0722 * linear(colour.blueF());
     };
     const QColor face = program.Form1->palette().color(QPalette::Button);
     QCOMPARE(face, QColor(0x42, 0x42, 0x42));
-    for (const auto &[control, role] : {std::pair<QWidget *, QPalette::ColorRole>{program.button("btnSave"), QPalette::ButtonText},
-                                         {program.button("btnFileSave"), QPalette::ButtonText},
-                                         {program.label("Label6"), QPalette::WindowText}}) {
+    for (const auto &[control, role] : {std::pair<QWidget *, QPalette::ColorRole>{
+                                            program.button("btnSave"), QPalette::ButtonText},
+                                        {program.button("btnFileSave"), QPalette::ButtonText},
+                                        {program.label("Label6"), QPalette::WindowText}}) {
         const QColor caption = control->palette().color(role);
         const double ratio = (luminance(caption) + 0.05) / (luminance(face) + 0.05);
         QVERIFY2(ratio >= 4.5, qPrintable(control->objectName() + ": " + caption.name()));

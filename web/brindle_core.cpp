@@ -181,8 +181,8 @@ EMSCRIPTEN_KEEPALIVE const char *brindle_list_file_name(PageSession *page)
 EMSCRIPTEN_KEEPALIVE const char *brindle_read_failure(PageSession *page, const char *reason)
 {
     const std::string why = *reason ? std::string(reason) : bank::shortReadReason();
-    return handBack(*page, bank::withFullStop(
-                               bank::streamFailureText("read", page->session.shown(page->session.bankName()), why)));
+    return handBack(*page, bank::withFullStop(bank::streamFailureText(
+                               "read", page->session.shown(page->session.bankName()), why)));
 }
 
 // A message as a page shows it: each CR LF a line break.

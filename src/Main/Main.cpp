@@ -1,11 +1,9 @@
 #include "Main.h"
 
-#include <files/bank_repair.h>
 #include <bank/error_list.h>
-#include <files/list_export.h>
 #include <bank/names.h>
-#include <strings/CodePageString.h>
-#include <strings/NativePath.h>
+#include <files/bank_repair.h>
+#include <files/list_export.h>
 #include <platform/AccessibleRoles.h>
 #include <platform/Application.h>
 #include <platform/BankDrop.h>
@@ -18,13 +16,15 @@
 #include <platform/VisibleText.h>
 #include <platform/WindowLook.h>
 #include <platform/WrappingButton.h>
+#include <strings/CodePageString.h>
+#include <strings/NativePath.h>
 
 #include <QCloseEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTextDocument>
-#include <QPushButton>
 
 namespace {
 
@@ -125,9 +125,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     // buttons and the list, as between the panes of a desktop program, and Escape leaves it.
     connect(new QShortcut(QKeySequence(Qt::Key_F6), this), &QShortcut::activated, this,
             &TForm1::switchToOrFromList);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), Memo1, nullptr, nullptr,
-                          Qt::WidgetShortcut),
-            &QShortcut::activated, this, &TForm1::switchToOrFromList);
+    connect(
+        new QShortcut(QKeySequence(Qt::Key_Escape), Memo1, nullptr, nullptr, Qt::WidgetShortcut),
+        &QShortcut::activated, this, &TForm1::switchToOrFromList);
 
     connect(btnStr, &QPushButton::clicked, this, platform::guarded(this, &TForm1::btnStrClick));
     connect(ExitBtn, &QPushButton::clicked, this, platform::guarded(this, &TForm1::ExitBtnClick));
@@ -178,7 +178,8 @@ void TForm1::startNewList()
 void TForm1::switchToOrFromList()
 {
     if (Memo1->hasFocus()) {
-        QWidget *back = m_beforeList && m_beforeList->isEnabled() ? m_beforeList.data() : btnFileSave;
+        QWidget *back =
+            m_beforeList && m_beforeList->isEnabled() ? m_beforeList.data() : btnFileSave;
         back->setFocus(Qt::ShortcutFocusReason);
         return;
     }

@@ -77,7 +77,7 @@ private:
     // Scans the bank and puts what it found into the session and the list.
     void listScan(bank::BankRepair &repair);
 
-    std::string m_bankPathBytes; // BankPath as the file system spells it
+    std::string m_bankPathBytes;   // BankPath as the file system spells it
     bank::RepairSession m_session; // of the bank shown, from its list's start
     // Who may read the bank, as its last scan opened it: what its saved list may be shown to.
     std::optional<bank::ReadAccess> m_bankAccess;

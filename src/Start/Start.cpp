@@ -54,8 +54,8 @@ TForm2::TForm2(platform::BankChoice &choice, QWidget *parent) : QWidget(parent),
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Unscaled, or where the screen is scaled by 2 (or more), the picture drawn at twice the size
     // (title@2x.jpg, which QIcon finds by Qt's naming rule), never an enlarged blur.
-    Image1->setPixmap(QIcon(QStringLiteral(":/assets/title.jpg"))
-                          .pixmap(QSize(448, 280), devicePixelRatioF()));
+    Image1->setPixmap(
+        QIcon(QStringLiteral(":/assets/title.jpg")).pixmap(QSize(448, 280), devicePixelRatioF()));
     Image1->setAccessibleName(QStringLiteral("Brindle file fixer"));
     Image1->setAccessibleDescription(QStringLiteral("Title picture"));
 

@@ -38,9 +38,11 @@ int encode(char32_t character)
 char32_t nextCharacter(std::string_view utf8, std::size_t &index)
 {
     const auto lead = static_cast<unsigned char>(utf8[index++]);
-    const int length = lead < 0x80 ? 0 : lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2
-                       : lead >= 0xC2                                ? 1
-                                                                     : -1;
+    const int length = lead < 0x80                   ? 0
+                       : lead >= 0xF0 && lead < 0xF5 ? 3
+                       : lead >= 0xE0                ? 2
+                       : lead >= 0xC2                ? 1
+                                                     : -1;
     if (length < 0 || (length == 2 && lead >= 0xF0))
         return 0xFFFD;
     char32_t character = length == 0 ? lead : lead & (0x3F >> length);

@@ -26,7 +26,8 @@ std::string textOf(int error)
     // The program's own refusals say why, after the code's text.
     if (error == SameAsBank || error == FolderTakesNoFiles) {
         std::string reason = systemErrorReason(error);
-        reason.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(reason.front())));
+        reason.front() =
+            static_cast<char>(std::tolower(static_cast<unsigned char>(reason.front())));
         return inOutErrorText(code) + " (" + reason + ")";
     }
     return inOutErrorText(code);

@@ -109,8 +109,8 @@ std::string failureLine(std::string_view bankPath, std::string_view failureText,
 
 std::string standardOutputFailure(int error)
 {
-    return std::string(CommandLineName) + ": cannot write to standard output: " +
-           withFullStop(systemErrorReason(error));
+    return std::string(CommandLineName) +
+           ": cannot write to standard output: " + withFullStop(systemErrorReason(error));
 }
 
 } // namespace bank

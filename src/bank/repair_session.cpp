@@ -1,8 +1,8 @@
 #include "repair_session.h"
 
+#include "error_list.h"
 #include "messages.h"
 #include "names.h"
-#include "error_list.h"
 
 #include <algorithm>
 
@@ -79,8 +79,9 @@ std::string RepairSession::errorListFileName() const
 std::string RepairSession::repairMessage(std::string_view savedAs) const
 {
     const int count = ErrorCount.value_or(0);
-    return withShortBankNote(count == 0 ? noErrorsMessage(shown(m_bankName))
-                                        : repairedMessage(shown(m_bankName), count, shown(savedAs)));
+    return withShortBankNote(count == 0
+                                 ? noErrorsMessage(shown(m_bankName))
+                                 : repairedMessage(shown(m_bankName), count, shown(savedAs)));
 }
 
 std::string RepairSession::countMessage() const

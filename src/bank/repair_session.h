@@ -88,7 +88,7 @@ private:
 
     std::string m_bankName;
     ShowName m_show;
-    std::optional<int> ErrorCount; // of the last completed scan
+    std::optional<int> ErrorCount;          // of the last completed scan
     std::optional<std::size_t> m_shortSize; // of a file shorter than a whole bank, likewise
     RepairCopy m_copy;
 };

@@ -41,7 +41,8 @@ std::size_t utf8CharacterLength(std::string_view text, char32_t &character)
         character = (character << 6) | (next & 0x3F);
     }
     // Overlong forms, surrogates and values past U+10FFFF are not valid UTF-8.
-    const bool overlong = (length == 3 && character < 0x800) || (length == 4 && character < 0x10000);
+    const bool overlong =
+        (length == 3 && character < 0x800) || (length == 4 && character < 0x10000);
     if (overlong || (character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF)
         return 0;
     return length;

@@ -1,14 +1,14 @@
 // brindle-fixer-cli: checks and repairs many banks at once, from a terminal or a script.
 // It does what the window program does, with the same core, so that the two never disagree.
-#include <files/batch.h>
 #include <bank/error_list.h>
 #include <bank/errors.h>
 #include <bank/messages.h>
 #include <bank/names.h>
 #include <bank/scan.h>
 #include <bank/terminal_text.h>
-#include <strings/CodePageString.h>
+#include <files/batch.h>
 #include <program_version.h>
+#include <strings/CodePageString.h>
 
 #include <CLI/CLI.hpp>
 
@@ -204,8 +204,9 @@ int main(int argc, char **argv)
     // A bank named like an option is taken for one, and its command may go without banks.
     bool dashedWord = false;
     for (int index = 2; index < argc && std::string_view(argv[index]) != "--"; ++index)
-        dashedWord = dashedWord || (argv[index][0] == '-' && std::string_view(argv[index]) != "--json" &&
-                                    std::string_view(argv[index]) != "--report");
+        dashedWord =
+            dashedWord || (argv[index][0] == '-' && std::string_view(argv[index]) != "--json" &&
+                           std::string_view(argv[index]) != "--report");
     app.failure_message([dashedWord](const CLI::App *command, const CLI::Error &error) {
         std::string text = CLI::FailureMessage::simple(command, error);
         if (dashedWord && dynamic_cast<const CLI::RequiredError *>(&error) &&

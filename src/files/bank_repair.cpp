@@ -1,9 +1,9 @@
 #include "bank_repair.h"
 
+#include "replacement_file.h"
 #include <bank/errors.h>
 #include <bank/messages.h>
 #include <bank/names.h>
-#include "replacement_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -65,8 +65,8 @@ bool BankRepair::copyTo(RepairSession &session, const std::string &outputPath,
     m_protected.emplace_back();
     onBank(m_bank.identity(m_protected.back()));
     ReplacementFile RepairedFile;
-    if (const int error = ReplacementFile::create(outputPath, m_protected,
-                                                  m_bank.readAccess(), RepairedFile)) {
+    if (const int error =
+            ReplacementFile::create(outputPath, m_protected, m_bank.readAccess(), RepairedFile)) {
         // The input/output error's own text ("Invalid filename") would not say which name.
         if (error == ENAMETOOLONG)
             throw cannotCreate(outputPath, error);

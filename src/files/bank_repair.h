@@ -1,8 +1,8 @@
 #pragma once
 
+#include "posix_file.h"
 #include <bank/names.h>
 #include <bank/outcome.h>
-#include "posix_file.h"
 #include <bank/repair_copy.h>
 #include <bank/repair_session.h>
 #include <bank/scan.h>

@@ -1,8 +1,8 @@
 #include "batch.h"
 
+#include "list_export.h"
 #include <bank/error_list.h>
 #include <bank/errors.h>
-#include "list_export.h"
 #include <bank/names.h>
 #include <bank/scan.h>
 #include <bank/terminal_text.h>

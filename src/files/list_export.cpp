@@ -1,15 +1,14 @@
 #include "list_export.h"
 
+#include "text_file.h"
 #include <bank/messages.h>
 #include <bank/names.h>
-#include "text_file.h"
 
 namespace bank {
 
 Outcome saveErrorList(const std::string &bankPath, const RepairSession &session,
                       std::string_view listText, const Output &errorList,
-                      const std::optional<ReadAccess> &source,
-                      std::span<const FileIdentity> banks)
+                      const std::optional<ReadAccess> &source, std::span<const FileIdentity> banks)
 {
     if (std::optional<std::string> why = session.whyNothingToSave())
         return {std::move(*why), {}};

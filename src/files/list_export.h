@@ -1,9 +1,9 @@
 #pragma once
 
-#include <bank/names.h>
-#include <bank/outcome.h>
 #include "posix_file.h"
 #include "readers.h"
+#include <bank/names.h>
+#include <bank/outcome.h>
 #include <bank/repair_session.h>
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "posix_file.h"
 
-#include <bank/errors.h>
 #include "file_operations.h"
+#include <bank/errors.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -48,8 +48,7 @@ int OpenFolder::open(const std::string &path, OpenFolder &folder) noexcept
 PosixFile::PosixFile(PosixFile &&other) noexcept
     : m_descriptor(std::exchange(other.m_descriptor, -1)),
       m_identity(std::exchange(other.m_identity, std::nullopt)),
-      m_access(std::exchange(other.m_access, std::nullopt)),
-      m_size(std::exchange(other.m_size, 0))
+      m_access(std::exchange(other.m_access, std::nullopt)), m_size(std::exchange(other.m_size, 0))
 {
 }
 
@@ -159,9 +158,8 @@ int clearNonBlocking(int descriptor)
 
 int PosixFile::openForReading(const std::string &path, PosixFile &file) noexcept
 {
-    PosixFile opened(
-        fileOperations().openat(AT_FDCWD, path.c_str(),
-                                  O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0));
+    PosixFile opened(fileOperations().openat(AT_FDCWD, path.c_str(),
+                                             O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0));
     if (!opened.isOpen())
         return errno;
     struct stat status

@@ -1,7 +1,7 @@
 #include "replacement_file.h"
 
-#include <bank/errors.h>
 #include "file_operations.h"
+#include <bank/errors.h>
 #include <bank/names.h>
 
 #include <algorithm>
@@ -82,8 +82,7 @@ int keepOwner(int descriptor, const EarlierFile &earlier)
         return 0;
     if (errno != EPERM)
         return errno;
-    if (operations.fchown(descriptor, static_cast<uid_t>(-1), earlier.group) == 0 ||
-        errno == EPERM)
+    if (operations.fchown(descriptor, static_cast<uid_t>(-1), earlier.group) == 0 || errno == EPERM)
         return 0;
     return errno;
 }
@@ -190,8 +189,7 @@ ReplacementFile::~ReplacementFile()
     discard();
 }
 
-template <typename Attempt>
-int ReplacementFile::underHiddenName(Attempt attempt)
+template <typename Attempt> int ReplacementFile::underHiddenName(Attempt attempt)
 {
     if (m_nameLimit == 0) // looked up only when a hidden name is needed
         m_nameLimit = nameLimitOf(m_folder.descriptor());
@@ -208,8 +206,7 @@ int ReplacementFile::underHiddenName(Attempt attempt)
 }
 
 int ReplacementFile::create(const std::string &path, std::span<const FileIdentity> protectedFiles,
-                            const std::optional<ReadAccess> &source,
-                            ReplacementFile &file) noexcept
+                            const std::optional<ReadAccess> &source, ReplacementFile &file) noexcept
 {
     ReplacementFile created;
     if (const int error = OpenFolder::open(folderPart(path), created.m_folder))

@@ -63,13 +63,13 @@ private:
     // is refused (a full file system), it empties the file first and tries again.
     void removeName(const std::string &name) noexcept;
     // Tries `attempt` with new hidden names while the name it drew was taken.
-    template <typename Attempt>
-    int underHiddenName(Attempt attempt);
+    template <typename Attempt> int underHiddenName(Attempt attempt);
 
     OpenFolder m_folder;
     std::string m_name;          // the final name, in m_folder
     std::string m_temporaryName; // the hidden name, in m_folder, while the file has one
-    std::size_t m_nameLimit = 0; // the longest name the folder's file system takes; 0: not known yet
+    std::size_t m_nameLimit =
+        0; // the longest name the folder's file system takes; 0: not known yet
     PosixFile m_file;
     bool m_replaces = false; // a file of the final name exists
     bool m_keptPrivate = false;

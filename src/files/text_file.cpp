@@ -1,7 +1,7 @@
 #include "text_file.h"
 
-#include <bank/errors.h>
 #include "replacement_file.h"
+#include <bank/errors.h>
 
 namespace bank {
 

@@ -3,8 +3,8 @@
 #include <bank/code_page.h>
 #include <bank/error_list.h>
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -31,8 +31,8 @@ bool ErrorListBox::event(QEvent *event)
         QPainter painter(this);
         const int width = std::max(2, frameWidth());
         painter.setPen(QPen(palette().color(QPalette::Highlight), width));
-        painter.drawRect(QRectF(rect()).adjusted(width / 2.0, width / 2.0, -width / 2.0,
-                                                 -width / 2.0));
+        painter.drawRect(
+            QRectF(rect()).adjusted(width / 2.0, width / 2.0, -width / 2.0, -width / 2.0));
     }
     return handled;
 }

@@ -2,15 +2,15 @@
 
 #include "WindowPlacement.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QTreeView>
 #include <QLineEdit>
+#include <QTreeView>
 #include <QWidget>
 
 namespace platform {
@@ -54,9 +54,8 @@ void placeChooser(QWidget &dialog, const QWidget *parent)
     const QRect area = screenArea(parent, true);
     if (area.isEmpty())
         return;
-    const QSize size = dialog.sizeHint()
-                           .expandedTo(QSize(720, 420))
-                           .boundedTo(area.size() - QSize(40, 40));
+    const QSize size =
+        dialog.sizeHint().expandedTo(QSize(720, 420)).boundedTo(area.size() - QSize(40, 40));
     dialog.resize(size);
     dialog.move(placeIn(area, size, 1.0 / 3));
 }
@@ -126,8 +125,8 @@ std::optional<QString> QtFileChooser::choose(const ChooserRequest &request)
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     // Once shown: the dialog sets up its list's columns from its saved state as it opens.
-    QMetaObject::invokeMethod(&dialog, [&dialog] { showColumnsWhole(dialog); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &dialog, [&dialog] { showColumnsWhole(dialog); }, Qt::QueuedConnection);
     placeChooser(dialog, request.parent);
     new ReturnTakesTypedName(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

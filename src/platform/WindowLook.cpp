@@ -4,9 +4,9 @@
 
 #include <QLabel>
 
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
-#include <QWidget>
 
 namespace platform {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <bank/bank_image.h>
-#include <files/bank_repair.h>
 #include <bank/layout.h>
 #include <bank_maker.h>
+#include <files/bank_repair.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -19,7 +19,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 // Banks made by code for the tests, by the one maker of test banks (tools/banks).
 namespace fixtures {
 
@@ -27,8 +26,8 @@ using banks::Bytes;
 using banks::cleanBank;
 using banks::everyExaminedPositionBank;
 using banks::unusualNamesBank;
-using banks::withErrorsAt;
 using banks::WesternName;
+using banks::withErrorsAt;
 
 // What a scan reads of `bytes`: its first bytes, zeros past its end.
 inline bank::BankImage imageOf(const Bytes &bytes)

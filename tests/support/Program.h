@@ -3,10 +3,10 @@
 #include <Main/Main.h>
 #include <ProgramWindows.h>
 #include <Start/Start.h>
+#include <platform/Application.h>
 #include <platform/ErrorListBox.h>
 #include <platform/Messages.h>
 #include <platform/OpenDialog.h>
-#include <platform/Application.h>
 
 #include <QApplication>
 #include <QDir>
@@ -100,8 +100,7 @@ public:
     std::function<void()> onMessage; // runs while any message box is up
 
 private:
-    template <typename Control>
-    Control *control(const char *name) const
+    template <typename Control> Control *control(const char *name) const
     {
         const QString objectName = QString::fromLatin1(name);
         Control *found = Form1->findChild<Control *>(objectName);

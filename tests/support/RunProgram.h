@@ -17,7 +17,7 @@ struct Run
 // Runs one of the programs as a user would, and keeps what it said and how it ended.
 // `withoutDesktop`: with no display of any kind, as on a server or in a plain terminal.
 inline Run runProgram(const QString &program, const QStringList &arguments,
-               const QString &standardOutput = {}, bool withoutDesktop = false)
+                      const QString &standardOutput = {}, bool withoutDesktop = false)
 {
     QProcess process;
     if (withoutDesktop) {

@@ -74,10 +74,19 @@ inline Bytes unusualNamesBank()
 inline Bytes generatedBank(std::uint32_t seed)
 {
     std::mt19937 random(seed);
-    auto below = [&random](std::size_t bound) { return random() % bound; };
-    const std::size_t sizes[] = {0,     1,        255,           256,
-                                 16384, 16385,    bank::ImageSize - 1, bank::ImageSize,
-                                 bank::ImageSize + 1, 70000 + below(200000)};
+    auto below = [&random](std::size_t bound) {
+        return random() % bound;
+    };
+    const std::size_t sizes[] = {0,
+                                 1,
+                                 255,
+                                 256,
+                                 16384,
+                                 16385,
+                                 bank::ImageSize - 1,
+                                 bank::ImageSize,
+                                 bank::ImageSize + 1,
+                                 70000 + below(200000)};
     Bytes bytes = cleanBank(sizes[below(std::size(sizes))]);
     const std::size_t errors = below(4) == 0 ? 0 : below(60);
     for (std::size_t count = 0; count < errors && !bytes.empty(); ++count) {

@@ -97,7 +97,9 @@ int main(int argc, char **argv)
         return usage();
     const std::string output = argv[1];
     const std::string base = argv[2];
-    auto number = [](const char *text) { return std::strtoull(text, nullptr, 10); };
+    auto number = [](const char *text) {
+        return std::strtoull(text, nullptr, 10);
+    };
     if (base == "large" && argc == 5)
         return largeBank(output, number(argv[3]), number(argv[4]));
     if (base == "many" && argc == 5)
