@@ -3,6 +3,7 @@
 // And the time the window's repair command takes for an ordinary bank, files and all.
 #include <bank/layout.h>
 #include <bank/repair_copy.h>
+#include <bank/text_controls.h>
 #include <files/bank_repair.h>
 
 #include <benchmark/benchmark.h>
@@ -89,7 +90,7 @@ void windowRepair(benchmark::State &state)
     }
     for (auto _ : state) {
         bank::BankRepair repair;
-        bank::RepairSession session("bench.d10");
+        bank::RepairSession session("bench.d10", bank::visibleText);
         benchmark::DoNotOptimize(repair.scan(bankPath, session).errorCount());
         benchmark::DoNotOptimize(
             repair.writeRepairedCopy(session, bank::outputsFor(bankPath).repaired).writtenPath);

@@ -64,6 +64,8 @@ void TestBothPrograms::sameFilesAsTheWindow()
     }
 }
 
+// A bank's name is text wherever it is shown: never markup in the window, never a control
+// character on a terminal, never a line of its own.
 void TestBothPrograms::hostileNamesAreText_data()
 {
     QTest::addColumn<QByteArray>("name");
@@ -102,8 +104,6 @@ void TestBothPrograms::hostileNamesAreText_data()
     row("plain UTF-8 passes", "Bänk €.d10", "Bänk €.d10", u"Bänk €.d10"_qs);
 }
 
-// A bank's name is text wherever it is shown: never markup in the window, never a control
-// character on a terminal, never a line of its own.
 // A file shorter than a whole bank is scanned like any other, but neither program gives it a
 // verdict without saying how short it is: an emptied bank is not called fine.
 void TestBothPrograms::shortFilesAreCalledShort_data()
@@ -165,6 +165,19 @@ void TestBothPrograms::hostileNamesAreText()
         const QLabel &label = *program.label("Label6");
         const QString shown = inWindow;
         QCOMPARE(label.text(), shown);
+        // The messages name it as the label does: no line of its own, no text turned around.
+        program.button("btnSave")->click();
+        QCOMPARE(program.informations,
+                 QStringList{QStringLiteral("File \"%1\" has 1 errors.\r\nCorrected file was "
+                                            "saved as \"corr-%1\" !!!")
+                                 .arg(shown)});
+        QVERIFY(QFile::remove(path));
+        program.answerChooser(path);
+        program.button("Button1")->click();
+        program.button("btnSave")->click();
+        QCOMPARE(program.errors,
+                 QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+                                 .arg(QFile::decodeName(folder) + shown)});
         // Drawn as the text it is: one line, as wide as all of its characters.
         const QFontMetrics metrics(label.font());
         QVERIFY(label.sizeHint().height() < 2 * metrics.height());
@@ -174,6 +187,7 @@ void TestBothPrograms::hostileNamesAreText()
         QCOMPARE(tooltip.toPlainText(), shown);
         QCOMPARE(label.accessibleName(), shown);
     }
+    fixtures::writeFile(path, fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
 
     const QByteArray bank = folder + onTerminal;
     const Run check = runProgram(QStringLiteral(BRINDLE_CLI), {"check", "--", path});

@@ -5,6 +5,7 @@
 #include <bank/messages.h>
 #include <bank/repair_copy.h>
 #include <bank/scan.h>
+#include <bank/text_controls.h>
 #include <files/bank_repair.h>
 #include <files/list_export.h>
 
@@ -178,7 +179,7 @@ void TestCommands::commands()
     const std::string folder = intoFolder ? fixtures::native(dir.filePath("out")) : std::string();
 
     bank::BankRepair repair;
-    bank::RepairSession session("b.d10");
+    bank::RepairSession session("b.d10", bank::visibleText);
     const bank::ScanResult scan = repair.scan(bankPath, session);
     QCOMPARE(scan.errorCount(), errorCount);
     const bank::Outputs outputs = bank::outputsFor(bankPath, folder);
@@ -219,7 +220,7 @@ void TestCommands::oneRepairServesBanksInTurn()
     for (std::size_t number = 0; number < banks.size(); ++number) {
         const QString path = dir.filePath(QStringLiteral("b%1.d10").arg(number));
         fixtures::writeFile(path, banks[number]);
-        bank::RepairSession session(QFileInfo(path).fileName().toStdString());
+        bank::RepairSession session(QFileInfo(path).fileName().toStdString(), bank::visibleText);
         const bank::ScanResult scan = repair.scan(fixtures::native(path), session);
         QCOMPARE(linesOf(scan), linesOf(bank::scanImage(fixtures::imageOf(banks[number]))));
         const bool clean = scan.clean();

@@ -126,6 +126,8 @@ void TestRealDialogs::chooseRepairAndReport()
     QVERIFY(program.Form1->isVisible());
 
     QString title, text;
+    // Both real boxes show their text as text: a name with markup in it is never drawn as such.
+    Qt::TextFormat format = Qt::AutoText;
     bool okIsDefault = false;
     QAccessible::Role role = QAccessible::NoRole;
     whenModalAppears([&](QWidget *modal) {
@@ -133,6 +135,7 @@ void TestRealDialogs::chooseRepairAndReport()
         role = QAccessible::queryAccessibleInterface(modal)->role();
         const auto labels = modal->findChildren<QLabel *>();
         text = labels.isEmpty() ? QString() : labels.first()->text();
+        format = labels.isEmpty() ? Qt::AutoText : labels.first()->textFormat();
         const auto buttons = modal->findChildren<QPushButton *>();
         okIsDefault = buttons.size() == 1 && buttons.first()->isDefault() &&
                       buttons.first()->text() == QLatin1String("OK");
@@ -141,6 +144,7 @@ void TestRealDialogs::chooseRepairAndReport()
     program.button("btnSave")->click();
     QCOMPARE(title, QStringLiteral("Brindle Fixer"));
     QCOMPARE(text, QString::fromStdString(bank::noErrorsMessage("B.D10")));
+    QCOMPARE(format, Qt::PlainText);
     QVERIFY(okIsDefault);
     QCOMPARE(role, QAccessible::AlertMessage); // announced, as the error box is
     QVERIFY(!program.button("btnSave")->isEnabled());
@@ -155,11 +159,13 @@ void TestRealDialogs::chooseRepairAndReport()
             icon = box->icon();
             title = box->windowTitle();
             text = box->text();
+            format = box->textFormat();
         }
         QTest::keyClick(modal, Qt::Key_Return);
     });
     program.button("btnSave")->click();
     QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(format, Qt::PlainText);
     QCOMPARE(role, QAccessible::AlertMessage);
     QCOMPARE(title, QStringLiteral("Brindle Fixer"));
     QCOMPARE(text, QStringLiteral("Cannot open file \"%1\". No such file or directory.")

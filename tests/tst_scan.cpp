@@ -2,6 +2,7 @@
 
 #include <bank/errors.h>
 #include <bank/scan.h>
+#include <bank/text_controls.h>
 #include <files/bank_repair.h>
 
 #include <QTemporaryDir>
@@ -52,7 +53,7 @@ private:
     bank::ScanResult scanFile(const QString &name, const Bytes &bytes)
     {
         fixtures::writeFile(m_dir.filePath(name), bytes);
-        bank::RepairSession session(name.toStdString());
+        bank::RepairSession session(name.toStdString(), bank::visibleText);
         return bank::BankRepair().scan(fixtures::native(m_dir.filePath(name)), session);
     }
 
@@ -161,7 +162,7 @@ void TestScan::readLeavesNothingOfAnEarlierBank()
     fixtures::writeFile(emptyPath, Bytes{});
 
     bank::BankRepair repair;
-    bank::RepairSession session;
+    bank::RepairSession session("b.d10", bank::visibleText);
     QCOMPARE(countsBySlot(repair.scan(fixtures::native(longPath), session)),
              QStringLiteral("1:2 63:1"));
     const bank::ScanResult shortScan = repair.scan(fixtures::native(shortPath), session);
@@ -212,7 +213,7 @@ void TestScan::openFailures()
         path = m_dir.filePath(opened);
     }
 
-    bank::RepairSession session;
+    bank::RepairSession session("b.d10", bank::visibleText);
     try {
         bank::BankRepair().scan(fixtures::native(opened), session);
         QFAIL("the open did not fail");

@@ -2,6 +2,7 @@
 
 #include <bank/error_list.h>
 #include <bank/names.h>
+#include <bank/text_controls.h>
 #include <files/bank_repair.h>
 #include <files/list_export.h>
 #include <platform/AccessibleRoles.h>
@@ -169,7 +170,7 @@ void TForm1::startNewList()
     // The count always describes the list on screen: a later save must not write these three
     // header lines over an earlier, complete error report and call it a success.
     const std::string name(bank::fileNamePart(m_bankPathBytes));
-    m_session = bank::RepairSession(name);
+    m_session = bank::RepairSession(name, bank::visibleText);
     m_bankAccess.reset();
     for (const std::string &line : bank::headerLines(strings::codePageName(name)))
         Memo1->appendLine(line);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bank/repair_session.h>
+#include <bank/text_controls.h>
 #include <files/readers.h>
 
 #include <QPointer>
@@ -77,8 +78,9 @@ private:
     // Scans the bank and puts what it found into the session and the list.
     void listScan(bank::BankRepair &repair);
 
-    std::string m_bankPathBytes;   // BankPath as the file system spells it
-    bank::RepairSession m_session; // of the bank shown, from its list's start
+    std::string m_bankPathBytes; // BankPath as the file system spells it
+    // Of the bank shown, from its list's start; names in its messages show as in the label.
+    bank::RepairSession m_session{{}, bank::visibleText};
     // Who may read the bank, as its last scan opened it: what its saved list may be shown to.
     std::optional<bank::ReadAccess> m_bankAccess;
     QPointer<QWidget> m_beforeList; // where F6 came from into the list

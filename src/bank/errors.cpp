@@ -1,6 +1,7 @@
 #include "errors.h"
 
 #include "names.h"
+#include "text_controls.h"
 
 #include <cctype>
 #include <cerrno>
@@ -134,10 +135,11 @@ std::string withFullStop(std::string text)
 
 std::string errorBoxText(const std::exception &failure)
 {
-    std::string text = withFullStop(failure.what());
+    // A failure's text is one line; whatever control it holds comes from a name.
+    std::string text = visibleText(withFullStop(failure.what()));
     if (const auto *failed = dynamic_cast<const InOutError *>(&failure);
         failed && !failed->outputPath().empty())
-        text.append("\r\n").append(absolutePath(failed->outputPath()));
+        text.append("\r\n").append(visibleText(absolutePath(failed->outputPath())));
     return text;
 }
 

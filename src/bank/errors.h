@@ -74,7 +74,8 @@ std::string withFullStop(std::string text);
 
 // A failure as the window's error box shows it: its text with a full stop (withFullStop()),
 // and for a failed input/output operation on an output file, whose table text does not say
-// which file ("File access denied."), that file's path in absolute form on a line of its own.
+// which file ("File access denied."), that file's path in absolute form on a line of its own;
+// names in both with their controls made visible (visibleText()).
 std::string errorBoxText(const std::exception &failure);
 
 // The system's description of an error, without trailing blanks, control characters and full stops.

@@ -15,7 +15,7 @@ RepairSession::RepairSession(std::string bankName, ShowName show)
 
 std::string RepairSession::shown(std::string_view name) const
 {
-    return m_show ? m_show(name) : std::string(name);
+    return m_show(name);
 }
 
 std::string RepairSession::newList(std::string_view codePageName)

@@ -27,12 +27,14 @@ namespace bank {
 class RepairSession
 {
 public:
-    // How a front end shows a file name or path in its messages (the command line escapes
-    // control characters for a terminal); nothing: as it is.
+    // How a front end shows a file name or path in its messages: escaped for a terminal
+    // (terminalText) on the command line, its controls made visible (visibleText) in the
+    // windows and the page. Every name in every message passes through it.
     using ShowName = std::string (*)(std::string_view);
 
-    // `bankName` is the bank's file name, which its outputs are named after.
-    explicit RepairSession(std::string bankName = {}, ShowName show = nullptr);
+    // `bankName` is the bank's file name, which its outputs are named after; `show` is the
+    // front end's rule for names, which every session has.
+    RepairSession(std::string bankName, ShowName show);
 
     const std::string &bankName() const { return m_bankName; }
     // `name`, a file name or path, as this front end shows it.

@@ -55,7 +55,7 @@ std::string Batch::remember(const Outcome &outcome)
 
 Batch::Checked Batch::check(const std::string &bankPath)
 {
-    RepairSession session(std::string(fileNamePart(bankPath)));
+    RepairSession session(std::string(fileNamePart(bankPath)), terminalText);
     ScanResult scan = m_repair.scan(bankPath, session);
     return {std::move(scan), m_repair.bankSize(), session.shortBankNote()};
 }

@@ -2,6 +2,7 @@
 
 #include <bank/bank_image.h>
 #include <bank/layout.h>
+#include <bank/text_controls.h>
 #include <bank_maker.h>
 #include <files/bank_repair.h>
 
@@ -90,7 +91,7 @@ inline std::string native(const QString &path)
 inline bank::Outcome repairBank(const QString &bankPath, const QString &outputFolder = {})
 {
     bank::BankRepair repair;
-    bank::RepairSession session(QFileInfo(bankPath).fileName().toStdString());
+    bank::RepairSession session(QFileInfo(bankPath).fileName().toStdString(), bank::visibleText);
     repair.scan(native(bankPath), session);
     return repair.writeRepairedCopy(
         session, bank::outputsFor(native(bankPath), native(outputFolder)).repaired);
