@@ -1,5 +1,6 @@
 #include "support/BankFiles.h"
 
+#include <bank/error_list.h>
 #include <platform/ErrorListBox.h>
 #include <strings/CodePageString.h>
 
@@ -59,9 +60,12 @@ void TestErrorList::addingLines()
 {
     QFETCH(QList<QByteArray>, lines);
     QFETCH(QByteArray, text);
-    platform::ErrorListBox list;
+    // Built by the core, shown by the box, and read back byte for byte.
+    std::string built;
     for (const QByteArray &line : lines)
-        list.appendLine(view(line));
+        bank::appendListLine(built, view(line));
+    platform::ErrorListBox list;
+    list.setText(built);
     QCOMPARE(bytesOf(list.text()), text);
 
     list.clear();
@@ -73,9 +77,11 @@ void TestErrorList::everyByteComesBack()
     QByteArray all;
     for (int byte = 1; byte < 256; ++byte)
         all.append(static_cast<char>(byte));
+    std::string built;
+    bank::appendListLine(built, view(all));
+    bank::appendListLine(built, view(all));
     platform::ErrorListBox list;
-    list.appendLine(view(all));
-    list.appendLine(view(all));
+    list.setText(built);
     QCOMPARE(bytesOf(list.text()), all + "\r\n" + all + "\r\n");
 
     // The code page on its own, and the characters the windows show for it.
@@ -94,14 +100,14 @@ void TestErrorList::everyByteComesBack()
 void TestErrorList::userTextOutsideCodePage()
 {
     platform::ErrorListBox list;
-    list.appendLine(std::string_view("line"));
+    list.setText("line\r\n");
     list.moveCursor(QTextCursor::End);
     list.insertPlainText(QStringLiteral("Ж€😀\n"));
     QCOMPARE(bytesOf(list.text()), QByteArray("line\r\n?\x80?\r\n"));
     // The file name in the header can hold any character; what the code page lacks becomes '?'.
-    list.appendLine(strings::codePageName("Brindle Sound bank \"Łódź.d10\"."));
-    QVERIFY(list.text().ends_with("Brindle Sound bank \"?\xF3"
-                                  "d?.d10\".\r\n"));
+    list.setText(bank::newErrorList(strings::codePageName("Łódź.d10")));
+    QVERIFY(list.text().starts_with("Brindle Sound bank \"?\xF3"
+                                    "d?.d10\".\r\n"));
 }
 
 // Whether the list ends with a line break is decided on the bytes it would save.
@@ -118,8 +124,9 @@ void TestErrorList::typedLineBreaks()
     platform::ErrorListBox list;
     QTest::keyClicks(&list, QStringLiteral("typed"));
     QTest::keyClick(&list, Qt::Key_Return, shift ? Qt::ShiftModifier : Qt::NoModifier);
-    list.appendLine(std::string_view("two"));
-    QCOMPARE(bytesOf(list.text()), QByteArray("typed\r\ntwo\r\n"));
+    std::string text = list.text();
+    bank::appendListLine(text, "two");
+    QCOMPARE(bytesOf(text), QByteArray("typed\r\ntwo\r\n"));
 }
 
 // The bank's file name as the header line holds it.

@@ -55,8 +55,8 @@ EMSCRIPTEN_KEEPALIVE void brindle_forget(PageSession *page)
 // The list of the chosen bank, as the text box shows it.
 EMSCRIPTEN_KEEPALIVE const char *brindle_new_list(PageSession *page)
 {
-    return handBack(*page, bank::listToDisplay(bank::RepairSession::newList(
-                               bank::utf8ToCodePage(page->session.bankName()))));
+    return handBack(*page, bank::listToDisplay(
+                               bank::newErrorList(bank::utf8ToCodePage(page->session.bankName()))));
 }
 
 // A repair starts: how many bytes from the bank's start the scan wants.
@@ -77,9 +77,7 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t *brindle_input(PageSession *page, std::size_t 
 EMSCRIPTEN_KEEPALIVE const char *brindle_scan(PageSession *page, const char *display)
 {
     const bank::ScanResult scan = page->session.scan(page->input);
-    std::string list = bank::listFromDisplay(display);
-    for (const bank::FoundError &error : scan.found)
-        bank::appendListLine(list, bank::errorLine(error));
+    const std::string list = bank::withErrorLines(bank::listFromDisplay(display), scan);
     // As in the window, the list shows once a scan has listed an error byte in it.
     page->listShows = !scan.clean();
     return handBack(*page, bank::listToDisplay(list));

@@ -165,15 +165,13 @@ void TForm1::keepBank()
 void TForm1::startNewList()
 {
     btnSave->setEnabled(true);
-    Memo1->clear();
     Memo1->hide();
     // The count always describes the list on screen: a later save must not write these three
     // header lines over an earlier, complete error report and call it a success.
     const std::string name(bank::fileNamePart(m_bankPathBytes));
     m_session = bank::RepairSession(name, bank::visibleText);
     m_bankAccess.reset();
-    for (const std::string &line : bank::headerLines(strings::codePageName(name)))
-        Memo1->appendLine(line);
+    Memo1->setText(bank::newErrorList(strings::codePageName(name)));
 }
 
 void TForm1::switchToOrFromList()
@@ -216,10 +214,11 @@ void TForm1::listScan(bank::BankRepair &repair)
     m_bankAccess.reset();
     const bank::ScanResult scan = repair.scan(m_bankPathBytes, m_session);
     m_bankAccess = repair.bankAccess();
-    if (!scan.clean())
-        Memo1->show();
-    for (const bank::FoundError &error : scan.found)
-        Memo1->appendLine(bank::errorLine(error));
+    if (scan.clean())
+        return;
+    // The list is set once, whole, as the core builds it.
+    Memo1->setText(bank::withErrorLines(Memo1->text(), scan));
+    Memo1->show();
 }
 
 void TForm1::btnStrClick()

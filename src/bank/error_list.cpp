@@ -26,14 +26,24 @@ std::array<std::string, 3> headerLines(std::string_view bankName)
             "LIST OF SOUNDS with ERRORS:", ""};
 }
 
-std::string errorListText(std::string_view bankName, const ScanResult &scan)
+std::string newErrorList(std::string_view bankName)
 {
     std::string text;
     for (const std::string &line : headerLines(bankName))
         appendListLine(text, line);
-    for (const FoundError &error : scan.found)
-        appendListLine(text, errorLine(error));
     return text;
+}
+
+std::string withErrorLines(std::string list, const ScanResult &scan)
+{
+    for (const FoundError &error : scan.found)
+        appendListLine(list, errorLine(error));
+    return list;
+}
+
+std::string errorListText(std::string_view bankName, const ScanResult &scan)
+{
+    return withErrorLines(newErrorList(bankName), scan);
 }
 
 } // namespace bank

@@ -25,8 +25,13 @@ void appendListLine(std::string &text, std::string_view line);
 // page. The third one is empty.
 std::array<std::string, 3> headerLines(std::string_view bankName);
 
-// The error list as the window holds it right after the repair command: the header lines,
-// then one line per error byte found.
+// The lists are built here alone, whole, and every front end shows what it gets.
+// The list of a newly chosen bank: its three header lines, each followed by CR LF.
+std::string newErrorList(std::string_view bankName);
+// `list` (as the user may have changed it) with one line for each error byte `scan` found.
+std::string withErrorLines(std::string list, const ScanResult &scan);
+// The error list right after the repair command: the header lines, then one line per error
+// byte found.
 std::string errorListText(std::string_view bankName, const ScanResult &scan);
 
 } // namespace bank

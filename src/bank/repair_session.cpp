@@ -18,14 +18,6 @@ std::string RepairSession::shown(std::string_view name) const
     return m_show(name);
 }
 
-std::string RepairSession::newList(std::string_view codePageName)
-{
-    std::string list;
-    for (const std::string &line : headerLines(codePageName))
-        appendListLine(list, line);
-    return list;
-}
-
 std::size_t RepairSession::startScan()
 {
     ErrorCount.reset();
@@ -76,12 +68,13 @@ std::string RepairSession::errorListFileName() const
     return bank::errorListFileName(m_bankName);
 }
 
-std::string RepairSession::repairMessage(std::string_view savedAs) const
+std::string RepairSession::repairMessage(std::string_view savedAs, bool keptPrivate) const
 {
     const int count = ErrorCount.value_or(0);
-    return withShortBankNote(count == 0
-                                 ? noErrorsMessage(shown(m_bankName))
-                                 : repairedMessage(shown(m_bankName), count, shown(savedAs)));
+    const std::string message =
+        withShortBankNote(count == 0 ? noErrorsMessage(shown(m_bankName))
+                                     : repairedMessage(shown(m_bankName), count, shown(savedAs)));
+    return keptPrivate ? message + keptPrivateNote() : message;
 }
 
 std::string RepairSession::countMessage() const
@@ -110,9 +103,10 @@ std::optional<std::string> RepairSession::whyNothingToSave() const
     return bank::whyNothingToSave(shown(m_bankName), ErrorCount);
 }
 
-std::string RepairSession::listSavedMessage(std::string_view savedAs) const
+std::string RepairSession::listSavedMessage(std::string_view savedAs, bool keptPrivate) const
 {
-    return bank::listSavedMessage(shown(savedAs));
+    const std::string message = bank::listSavedMessage(shown(savedAs));
+    return keptPrivate ? message + keptPrivateNote() : message;
 }
 
 } // namespace bank

@@ -40,10 +40,6 @@ public:
     // `name`, a file name or path, as this front end shows it.
     std::string shown(std::string_view name) const;
 
-    // The list of a newly chosen bank: its three header lines, each followed by CR LF.
-    // `codePageName` is the bank's file name in the list's code page.
-    static std::string newList(std::string_view codePageName);
-
     // A scan starts: nothing is known of the bank until it completes. Returns how many bytes
     // from the bank's start the scan wants.
     std::size_t startScan();
@@ -73,7 +69,9 @@ public:
     // `savedAs` (a name or path, shown as the front end shows names); for a file shorter than
     // a whole bank, a line that says so follows. Nothing is judged of a file that short: any
     // length is scanned, but the user hears how short it was.
-    std::string repairMessage(std::string_view savedAs) const;
+    // The notes on a message are added here alone: the short file's, and where the copy was
+    // `keptPrivate`, that it was (see the files' ReplacementFile).
+    std::string repairMessage(std::string_view savedAs, bool keptPrivate = false) const;
     // The same without the copy's line: the count of error bytes found, or that there are
     // none, and the line on a short file.
     std::string countMessage() const;
@@ -82,8 +80,8 @@ public:
 
     // Why the export saves nothing, or nothing when there is a list to save.
     std::optional<std::string> whyNothingToSave() const;
-    // The export's word once the list is saved as `savedAs`.
-    std::string listSavedMessage(std::string_view savedAs) const;
+    // The export's word once the list is saved as `savedAs`, and kept private or not.
+    std::string listSavedMessage(std::string_view savedAs, bool keptPrivate = false) const;
 
 private:
     std::string withShortBankNote(std::string message) const;

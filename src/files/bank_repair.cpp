@@ -44,9 +44,7 @@ Outcome BankRepair::writeRepairedCopy(RepairSession &session, const Output &repa
         return {session.repairMessage({}), {}};
     }
     const bool keptPrivate = copyTo(session, repaired.path, otherBanks);
-    return {session.repairMessage(repaired.named) +
-                (keptPrivate ? keptPrivateNote() : std::string()),
-            repaired.path};
+    return {session.repairMessage(repaired.named, keptPrivate), repaired.path};
 }
 
 bool BankRepair::copyTo(RepairSession &session, const std::string &outputPath,

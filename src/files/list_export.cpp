@@ -17,9 +17,7 @@ Outcome saveErrorList(const std::string &bankPath, const RepairSession &session,
                      banks.empty() ? identitiesOf(std::span(&bankPath, 1))
                                    : std::vector<FileIdentity>(banks.begin(), banks.end()),
                      source);
-    return {session.listSavedMessage(errorList.named) +
-                (keptPrivate ? keptPrivateNote() : std::string()),
-            errorList.path};
+    return {session.listSavedMessage(errorList.named, keptPrivate), errorList.path};
 }
 
 } // namespace bank

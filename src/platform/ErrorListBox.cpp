@@ -64,25 +64,11 @@ std::string ErrorListBox::fromDisplay(const QString &display)
     return bank::listFromDisplay(plain.toStdString());
 }
 
-bool ErrorListBox::emptyOrEndsWithBreak() const
+void ErrorListBox::setText(std::string_view bytes)
 {
-    // Decided on the bytes the list would save. An empty last block follows a paragraph break
-    // (or is the whole of an empty list); a soft line break typed with Shift+Enter ends the last
-    // block itself. Only the last block is converted, so adding many lines stays cheap.
-    const QString last = document()->lastBlock().text();
-    return last.isEmpty() || fromDisplay(last).ends_with(bank::LineBreak);
-}
-
-void ErrorListBox::appendLine(std::string_view bytes)
-{
-    insertAtEnd(toDisplay(bank::listAppendPiece(emptyOrEndsWithBreak(), bytes)));
-}
-
-void ErrorListBox::insertAtEnd(const QString &display)
-{
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(display);
+    setPlainText(toDisplay(bytes));
+    // A note typed next goes after the list, as it did after lines added one by one.
+    moveCursor(QTextCursor::End);
 }
 
 std::string ErrorListBox::text() const

@@ -17,8 +17,8 @@ class ErrorListBox : public QPlainTextEdit
 public:
     explicit ErrorListBox(QWidget *parent = nullptr);
 
-    // Adds a line of code-page bytes; only the bytes before the first zero byte go in.
-    void appendLine(std::string_view bytes);
+    // Shows `bytes`, the whole list in the code page, at once.
+    void setText(std::string_view bytes);
 
     // The whole text as code-page bytes, CR LF between lines, exactly as the box holds it.
     std::string text() const;
@@ -32,8 +32,6 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    bool emptyOrEndsWithBreak() const;
-    void insertAtEnd(const QString &display);
 };
 
 } // namespace platform
