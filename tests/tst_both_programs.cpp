@@ -193,12 +193,16 @@ void TestBothPrograms::hostileNamesAreText()
     const Run check = runProgram(QStringLiteral(BRINDLE_CLI), {"check", "--", path});
     QCOMPARE(check.out,
              bank + ": 1 error\n" + fixtures::bytesOf(bank::errorLine(1, 2, "Sound 02  ")) + "\n");
-    const Run repair = runProgram(QStringLiteral(BRINDLE_CLI), {"repair", "--", path});
+    const Run repair =
+        runProgram(QStringLiteral(BRINDLE_CLI), {"repair", "--report", "--", path});
+    const QByteArray base = onTerminal.left(onTerminal.lastIndexOf('.'));
     QCOMPARE(repair.out,
              bank + ": " +
                  fixtures::bytesOf(bank::repairedMessage(onTerminal.toStdString(), 1,
                                                          "corr-" + onTerminal.toStdString()))
                      .replace("\r\n", "\n" + bank + ": ") +
+                 "\n" + bank + ": " +
+                 fixtures::bytesOf(bank::listSavedMessage("err-" + base.toStdString() + ".txt")) +
                  "\n");
     const QString missing = QFile::decodeName(folder + "gone " + name);
     const QByteArray gone = folder + "gone " + onTerminal;

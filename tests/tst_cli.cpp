@@ -3,7 +3,7 @@
 
 #include <bank/messages.h>
 #include <bank/repair_copy.h>
-#include <bank/terminal_text.h>
+#include <cli/terminal_text.h>
 #include <program_version.h>
 
 #include <QElapsedTimer>

@@ -6,6 +6,7 @@
 #include <bank/repair_copy.h>
 #include <bank/scan.h>
 #include <bank/text_controls.h>
+#include <cli/terminal_messages.h>
 #include <files/bank_repair.h>
 #include <files/list_export.h>
 
@@ -102,10 +103,10 @@ void TestCommands::messages_data()
     QTest::newRow("list saved, a blank before the full stop")
         << bytesOf(bank::listSavedMessage("err-a.txt"))
         << QByteArray("Error list was saved to file \"err-a.txt\" .");
-    QTest::newRow("check, clean") << bytesOf(bank::checkSummary("b/a.d10", 0))
+    QTest::newRow("check, clean") << bytesOf(cli::checkSummary("b/a.d10", 0))
                                   << QByteArray("b/a.d10: no errors");
     QTest::newRow("check, errors")
-        << bytesOf(bank::checkSummary("b/a.d10", 3)) << QByteArray("b/a.d10: 3 errors");
+        << bytesOf(cli::checkSummary("b/a.d10", 3)) << QByteArray("b/a.d10: 3 errors");
 }
 
 void TestCommands::messages()

@@ -1,6 +1,6 @@
 #include <bank/names.h>
-#include <bank/terminal_text.h>
 #include <bank/text_controls.h>
+#include <cli/terminal_text.h>
 
 #include <QTest>
 
@@ -132,7 +132,7 @@ void TestNames::namesOnATerminal()
 {
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, shown);
-    const std::string result = bank::terminalText(name.toStdString());
+    const std::string result = cli::terminalText(name.toStdString());
     QCOMPARE(QByteArray::fromStdString(result), shown);
 }
 

@@ -90,27 +90,4 @@ std::string withPlainLineBreaks(std::string_view message)
     return shown;
 }
 
-std::string checkSummary(std::string_view bankPath, int errorCount)
-{
-    const std::string counted = errorCount == 0   ? "no errors"
-                                : errorCount == 1 ? "1 error"
-                                                  : std::to_string(errorCount) + " errors";
-    return std::string(bankPath) + ": " + counted;
-}
-
-std::string failureLine(std::string_view bankPath, std::string_view failureText,
-                        std::string_view outputPath)
-{
-    const std::string where =
-        outputPath.empty() ? std::string() : "cannot write " + quoted(outputPath) + ": ";
-    return std::string(CommandLineName) + ": " + std::string(bankPath) + ": " + where +
-           withFullStop(std::string(failureText));
-}
-
-std::string standardOutputFailure(int error)
-{
-    return std::string(CommandLineName) +
-           ": cannot write to standard output: " + withFullStop(systemErrorReason(error));
-}
-
 } // namespace bank

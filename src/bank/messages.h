@@ -39,20 +39,4 @@ std::string keptPrivateNote();
 // A message with each CR LF turned into a plain line break, as a terminal or a label shows it.
 std::string withPlainLineBreaks(std::string_view message);
 
-// The command line's summary line of a checked bank: "{bank}: no errors", "1 error", "{n}
-// errors".
-std::string checkSummary(std::string_view bankPath, int errorCount);
-
-// The command line's line for a bank that failed: "brindle-fixer-cli: {bank}: {text}." or,
-// when the failure is about an output file, "brindle-fixer-cli: {bank}: cannot write
-// \"{output}\": {text}.".
-std::string failureLine(std::string_view bankPath, std::string_view failureText,
-                        std::string_view outputPath);
-
-// The command line's name, before each of its failure lines, as GNU tools do.
-inline constexpr std::string_view CommandLineName = "brindle-fixer-cli";
-
-// The command line's last word when its own output could not be written.
-std::string standardOutputFailure(int error);
-
 } // namespace bank

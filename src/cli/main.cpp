@@ -5,7 +5,8 @@
 #include <bank/messages.h>
 #include <bank/names.h>
 #include <bank/scan.h>
-#include <bank/terminal_text.h>
+#include <cli/terminal_messages.h>
+#include <cli/terminal_text.h>
 #include <files/batch.h>
 #include <program_version.h>
 #include <strings/CodePageString.h>
@@ -52,7 +53,7 @@ std::string forTerminal(std::string_view line)
 // escaped already; the path is escaped here.
 void say(const std::string &bankPath, const std::string &message)
 {
-    const std::string prefix = bank::terminalText(bankPath) + ": ";
+    const std::string prefix = cli::terminalText(bankPath) + ": ";
     std::string_view rest = message;
     for (;;) {
         const std::size_t lineEnd = rest.find(bank::LineBreak);
@@ -63,14 +64,18 @@ void say(const std::string &bankPath, const std::string &message)
     }
 }
 
-// One line on standard error, in which every name is escaped.
-void fail(const std::string &bankPath, const std::exception &failure)
+// One line on standard error, in which every name is escaped; `output` is the file the
+// failure is about, empty for the bank itself.
+void fail(const std::string &bankPath, std::string_view failure, std::string_view output = {})
 {
     std::cout.flush();
+    std::cerr << cli::terminalText(cli::failureLine(bankPath, failure, output)) << std::endl;
+}
+
+void failWith(const std::string &bankPath, const std::exception &failure)
+{
     const auto *fileError = dynamic_cast<const bank::FileError *>(&failure);
-    std::cerr << bank::terminalText(bank::failureLine(
-                     bankPath, failure.what(), fileError ? fileError->outputPath() : std::string()))
-              << std::endl;
+    fail(bankPath, failure.what(), fileError ? fileError->outputPath() : std::string());
 }
 
 // Scans each bank once: `show` prints what was found, `showFailure` a bank that could not be
@@ -78,7 +83,7 @@ void fail(const std::string &bankPath, const std::exception &failure)
 template <typename Show, typename ShowFailure>
 int checkEach(const std::vector<std::string> &banks, Show show, ShowFailure showFailure)
 {
-    bank::Batch batch(banks, {}, false);
+    bank::Batch batch(banks, {}, false, cli::terminalText);
     int status = Handled;
     for (const std::string &bankPath : batch.banks()) {
         try {
@@ -96,8 +101,7 @@ int checkEach(const std::vector<std::string> &banks, Show show, ShowFailure show
 
 void showAsText(const std::string &bankPath, const bank::Batch::Checked &checked)
 {
-    std::cout << bank::checkSummary(bank::terminalText(bankPath), checked.scan.errorCount())
-              << '\n';
+    std::cout << cli::checkSummary(cli::terminalText(bankPath), checked.scan.errorCount()) << '\n';
     if (checked.shortBankNote)
         say(bankPath, *checked.shortBankNote);
     for (const bank::FoundError &error : checked.scan.found)
@@ -152,15 +156,15 @@ void failAsJson(const std::string &bankPath, const std::exception &failure)
 
 int repair(const std::vector<std::string> &banks, const std::string &outputDir, bool report)
 {
-    bank::Batch batch(banks, outputDir, report);
+    bank::Batch batch(banks, outputDir, report, cli::terminalText);
     int status = Handled;
     for (const std::string &bankPath : batch.banks()) {
-        try {
-            const std::string name(bank::fileNamePart(bankPath));
-            for (const std::string &message : batch.repair(bankPath, strings::codePageName(name)))
-                say(bankPath, message);
-        } catch (const std::exception &failure) {
-            fail(bankPath, failure);
+        const std::string name(bank::fileNamePart(bankPath));
+        const bank::Batch::Repaired repaired = batch.repair(bankPath, strings::codePageName(name));
+        for (const bank::Outcome &outcome : repaired.outcomes)
+            say(bankPath, outcome.message);
+        if (repaired.failure) {
+            fail(bankPath, *repaired.failure, repaired.failedOutput);
             status = Failed;
         }
     }
@@ -173,7 +177,7 @@ int checkedOutput(int status)
     errno = 0;
     if (std::cout.flush())
         return status;
-    std::cerr << bank::standardOutputFailure(errno != 0 ? errno : EIO) << std::endl;
+    std::cerr << cli::standardOutputFailure(errno != 0 ? errno : EIO) << std::endl;
     return Failed;
 }
 
@@ -189,7 +193,7 @@ std::optional<std::string> unknownFirstWord(int argc, char **argv)
     if (word == "check" || word == "repair" || word == "--help" || word == "-h" ||
         word == "--version")
         return std::nullopt;
-    return (word[0] == '-' ? "unknown option: " : "unknown command: ") + bank::terminalText(word);
+    return (word[0] == '-' ? "unknown option: " : "unknown command: ") + cli::terminalText(word);
 }
 
 int main(int argc, char **argv)
@@ -200,7 +204,7 @@ int main(int argc, char **argv)
                      "corr-{name}.",
                  "brindle-fixer-cli"};
     app.set_version_flag("--version",
-                         std::string(bank::CommandLineName) + " " + std::string(program::Version));
+                         std::string(cli::CommandLineName) + " " + std::string(program::Version));
     // A bank named like an option is taken for one, and its command may go without banks.
     bool dashedWord = false;
     for (int index = 2; index < argc && std::string_view(argv[index]) != "--"; ++index)
@@ -214,10 +218,10 @@ int main(int argc, char **argv)
             text.insert(text.find('\n'), " (a bank whose name starts with '-' goes after '--', "
                                          "as in: brindle-fixer-cli check -- -old.d10)");
         // CLI11 names the words it could not take; each of its lines is escaped on its own.
-        std::string shown = std::string(bank::CommandLineName) + ": ";
+        std::string shown = std::string(cli::CommandLineName) + ": ";
         for (std::size_t start = 0; start < text.size();) {
             const std::size_t end = std::min(text.find('\n', start), text.size());
-            shown += bank::terminalText(std::string_view(text).substr(start, end - start));
+            shown += cli::terminalText(std::string_view(text).substr(start, end - start));
             if (end < text.size())
                 shown += '\n';
             start = end + 1;
@@ -237,7 +241,7 @@ int main(int argc, char **argv)
                "     output that could not be written");
 
     if (const std::optional<std::string> wrong = unknownFirstWord(argc, argv)) {
-        std::cerr << bank::CommandLineName << ": " << *wrong
+        std::cerr << cli::CommandLineName << ": " << *wrong
                   << "\nRun with --help for more information.\n";
         return Failed;
     }
@@ -278,6 +282,6 @@ int main(int argc, char **argv)
 
     if (checkCommand->parsed())
         return checkedOutput(json ? checkEach(checkBanks, showAsJson, failAsJson)
-                                  : checkEach(checkBanks, showAsText, fail));
+                                  : checkEach(checkBanks, showAsText, failWith));
     return checkedOutput(repair(repairBanks, outputDir, report));
 }

@@ -5,14 +5,14 @@
 #include <bank/errors.h>
 #include <bank/names.h>
 #include <bank/scan.h>
-#include <bank/terminal_text.h>
 
 #include <algorithm>
 
 namespace bank {
 
-Batch::Batch(std::span<const std::string> banks, std::string outputFolder, bool report)
-    : m_outputFolder(std::move(outputFolder)), m_report(report)
+Batch::Batch(std::span<const std::string> banks, std::string outputFolder, bool report,
+             RepairSession::ShowName show)
+    : m_outputFolder(std::move(outputFolder)), m_report(report), m_show(show)
 {
     std::set<std::string> missing;
     for (const std::string &bankPath : banks) {
@@ -46,40 +46,47 @@ void Batch::refuseWrittenNames(const std::vector<std::string> &outputs)
             throw FileError("Another bank in this call was saved under that name", output);
 }
 
-std::string Batch::remember(const Outcome &outcome)
+Outcome Batch::remember(Outcome outcome)
 {
     if (!outcome.writtenPath.empty())
         m_written.insert(keyOf(outcome.writtenPath));
-    return outcome.message;
+    return outcome;
 }
 
 Batch::Checked Batch::check(const std::string &bankPath)
 {
-    RepairSession session(std::string(fileNamePart(bankPath)), terminalText);
+    RepairSession session(std::string(fileNamePart(bankPath)), m_show);
     ScanResult scan = m_repair.scan(bankPath, session);
     return {std::move(scan), m_repair.bankSize(), session.shortBankNote()};
 }
 
-std::vector<std::string> Batch::repair(const std::string &bankPath, const std::string &codePageName)
+Batch::Repaired Batch::repair(const std::string &bankPath, const std::string &codePageName)
 {
-    RepairSession session{std::string(fileNamePart(bankPath)), terminalText};
-    const ScanResult scan = m_repair.scan(bankPath, session);
-    const Outputs outputs = outputsFor(bankPath, m_outputFolder);
-    if (!scan.clean()) {
-        // Checked before anything is written, so that a refused bank leaves no file at all.
-        std::vector<std::string> written{outputs.repaired.path};
-        if (m_report)
-            written.push_back(outputs.errorList.path);
-        refuseWrittenNames(written);
+    Repaired repaired;
+    try {
+        RepairSession session{std::string(fileNamePart(bankPath)), m_show};
+        const ScanResult scan = m_repair.scan(bankPath, session);
+        repaired.errorCount = scan.errorCount();
+        const Outputs outputs = outputsFor(bankPath, m_outputFolder);
+        if (!scan.clean()) {
+            // Checked before anything is written, so that a refused bank leaves no file at all.
+            std::vector<std::string> written{outputs.repaired.path};
+            if (m_report)
+                written.push_back(outputs.errorList.path);
+            refuseWrittenNames(written);
+        }
+        repaired.outcomes.push_back(
+            remember(m_repair.writeRepairedCopy(session, outputs.repaired, m_identities)));
+        // A clean bank has nothing to save, which its one message has said already.
+        if (m_report && !scan.clean())
+            repaired.outcomes.push_back(
+                remember(saveErrorList(bankPath, session, errorListText(codePageName, scan),
+                                       outputs.errorList, m_repair.bankAccess(), m_identities)));
+    } catch (const FileError &failure) {
+        repaired.failure = failure.what();
+        repaired.failedOutput = failure.outputPath();
     }
-    std::vector<std::string> messages{
-        remember(m_repair.writeRepairedCopy(session, outputs.repaired, m_identities))};
-    // A clean bank has nothing to save, which its one message has said already.
-    if (m_report && !scan.clean())
-        messages.push_back(
-            remember(saveErrorList(bankPath, session, errorListText(codePageName, scan),
-                                   outputs.errorList, m_repair.bankAccess(), m_identities)));
-    return messages;
+    return repaired;
 }
 
 } // namespace bank

@@ -15,13 +15,16 @@
 
 namespace bank {
 
-// One call of the command line over many banks. Each bank is handled once, however often it
-// is named; no output lands on any of the banks (also not through a link); and no bank's
-// output replaces a file that an earlier bank of the same call has written.
+// One run over many banks (the command line's call). Each bank is handled once, however often
+// it is named; no output lands on any of the banks (also not through a link); and no bank's
+// output replaces a file that an earlier bank of the same run has written. It returns what
+// happened to each bank as plain values, which a front end renders; names in its messages are
+// shown by that front end's rule, `show`.
 class Batch
 {
 public:
-    Batch(std::span<const std::string> banks, std::string outputFolder, bool report);
+    Batch(std::span<const std::string> banks, std::string outputFolder, bool report,
+          RepairSession::ShowName show);
 
     // The banks in the order named, each once.
     const std::vector<std::string> &banks() const { return m_banks; }
@@ -37,10 +40,20 @@ public:
     // The scan of one bank, as `check` runs it. Throws FileError.
     Checked check(const std::string &bankPath);
 
-    // The repair command for one bank, with the export after it when the call asks for the
-    // report; `codePageName` is the bank's file name in the error list's code page. Returns
-    // the messages in order. Throws FileError, naming the output it could not write.
-    std::vector<std::string> repair(const std::string &bankPath, const std::string &codePageName);
+    // What the repair of one bank came to: its count (nothing when it could not be read), the
+    // outcomes in order (each message, and the file it wrote), and the failure that stopped it,
+    // with the output it was about (empty: the bank itself).
+    struct Repaired
+    {
+        std::optional<int> errorCount;
+        std::vector<Outcome> outcomes;
+        std::optional<std::string> failure;
+        std::string failedOutput;
+    };
+    // The repair command for one bank, with the export after it when the run asks for the
+    // report; `codePageName` is the bank's file name in the error list's code page. A failure
+    // ends this bank alone.
+    Repaired repair(const std::string &bankPath, const std::string &codePageName);
 
 private:
     // An output file by its folder's identity and its name, however the folder is spelt.
@@ -48,12 +61,13 @@ private:
 
     OutputKey keyOf(const std::string &outputPath);
     void refuseWrittenNames(const std::vector<std::string> &outputs);
-    std::string remember(const Outcome &outcome);
+    Outcome remember(Outcome outcome);
 
     std::vector<std::string> m_banks;
     std::vector<FileIdentity> m_identities;
     std::string m_outputFolder;
     bool m_report;
+    RepairSession::ShowName m_show;
     BankRepair m_repair; // its buffers serve every bank of the call; the one read of a bank
     std::map<std::string, std::optional<FileIdentity>> m_folders; // identities looked up so far
     std::set<OutputKey> m_written;                                // outputs of this call

@@ -1,10 +1,10 @@
 #include "terminal_text.h"
 
-#include "text_controls.h"
+#include <bank/text_controls.h>
 
 #include <cstdio>
 
-namespace bank {
+namespace cli {
 
 namespace {
 
@@ -25,11 +25,11 @@ std::string terminalText(std::string_view text)
     shown.reserve(text.size());
     while (!text.empty()) {
         char32_t character = 0;
-        std::size_t length = utf8CharacterLength(text, character);
+        std::size_t length = bank::utf8CharacterLength(text, character);
         if (length == 0) {
             escape(text.substr(0, 1), shown);
             length = 1;
-        } else if (isTextControl(character)) {
+        } else if (bank::isTextControl(character)) {
             escape(text.substr(0, length), shown);
         } else {
             shown.append(text.substr(0, length));
@@ -39,4 +39,4 @@ std::string terminalText(std::string_view text)
     return shown;
 }
 
-} // namespace bank
+} // namespace cli

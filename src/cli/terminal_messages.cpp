@@ -1,0 +1,41 @@
+#include "terminal_messages.h"
+
+#include <bank/errors.h>
+
+namespace cli {
+
+namespace {
+
+std::string quoted(std::string_view text)
+{
+    std::string result(1, '"');
+    result.append(text).push_back('"');
+    return result;
+}
+
+} // namespace
+
+std::string checkSummary(std::string_view bankPath, int errorCount)
+{
+    const std::string counted = errorCount == 0   ? "no errors"
+                                : errorCount == 1 ? "1 error"
+                                                  : std::to_string(errorCount) + " errors";
+    return std::string(bankPath) + ": " + counted;
+}
+
+std::string failureLine(std::string_view bankPath, std::string_view failureText,
+                        std::string_view outputPath)
+{
+    const std::string where =
+        outputPath.empty() ? std::string() : "cannot write " + quoted(outputPath) + ": ";
+    return std::string(CommandLineName) + ": " + std::string(bankPath) + ": " + where +
+           bank::withFullStop(std::string(failureText));
+}
+
+std::string standardOutputFailure(int error)
+{
+    return std::string(CommandLineName) + ": cannot write to standard output: " +
+           bank::withFullStop(bank::systemErrorReason(error));
+}
+
+} // namespace cli
