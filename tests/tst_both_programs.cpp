@@ -193,8 +193,7 @@ void TestBothPrograms::hostileNamesAreText()
     const Run check = runProgram(QStringLiteral(BRINDLE_CLI), {"check", "--", path});
     QCOMPARE(check.out,
              bank + ": 1 error\n" + fixtures::bytesOf(bank::errorLine(1, 2, "Sound 02  ")) + "\n");
-    const Run repair =
-        runProgram(QStringLiteral(BRINDLE_CLI), {"repair", "--report", "--", path});
+    const Run repair = runProgram(QStringLiteral(BRINDLE_CLI), {"repair", "--report", "--", path});
     const QByteArray base = onTerminal.left(onTerminal.lastIndexOf('.'));
     QCOMPARE(repair.out,
              bank + ": " +
