@@ -1,8 +1,9 @@
-// The web page's binding to the core: one chosen bank's session, driven by the page's script
-// (web/bank_session.mjs) with bytes it reads from the chosen file. Every decision about banks,
-// lists and messages is the session's; this only moves bytes and texts across. The repaired
-// copy comes back as bytes, slice by slice, which the page keeps or writes before it says
-// anything about the copy.
+// The web page's binding to the core: one class, PageBank, for the session of one chosen bank,
+// driven by the page's script (web/bank_session.mjs) with bytes it reads from the chosen file,
+// in the manner of squoosh's codecs: each call takes what it needs and returns whole results as
+// JavaScript values (strings, plain objects, byte arrays). Every decision about banks, lists
+// and messages is the session's; this only moves bytes and texts across. Texts come back as the
+// page shows them: names with their controls made visible, each CR LF a line break.
 #include <bank/code_page.h>
 #include <bank/error_list.h>
 #include <bank/errors.h>
@@ -10,7 +11,8 @@
 #include <bank/repair_session.h>
 #include <bank/text_controls.h>
 
-#include <emscripten/emscripten.h>
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
 
 #include <cstdint>
 #include <string>
@@ -18,174 +20,138 @@
 
 namespace {
 
-struct PageSession
-{
-    // Names show in the page as in the window: their controls visible, never acted on.
-    explicit PageSession(const char *name) : session(name, bank::visibleText) {}
+using emscripten::val;
 
-    bank::RepairSession session;      // named by the bank's file name, UTF-8
-    std::vector<std::uint8_t> input;  // the bytes the page hands over
-    std::vector<std::uint8_t> output; // the repaired copy of the last slice
-    std::string bytes;                // the saved list's bytes
-    std::string text;                 // the last text handed back
-    bool listShows = false;           // whether the list shows, as in the window
+class PageBank
+{
+public:
+    // A bank chosen, by its file name (UTF-8).
+    explicit PageBank(const std::string &name) : m_session(name, bank::visibleText) {}
+
+    // The bank's name as the page shows it.
+    std::string shownName() const { return m_session.shown(m_session.bankName()); }
+
+    // The list of the chosen bank, its header lines, as the text box shows it.
+    std::string newList() const
+    {
+        return bank::listToDisplay(bank::newErrorList(bank::utf8ToCodePage(m_session.bankName())));
+    }
+
+    // A repair starts: how many bytes from the bank's start the scan wants.
+    double startScan() { return static_cast<double>(m_session.startScan()); }
+
+    // The scan of `firstBytes` (as startScan() asked for them; fewer only where the bank ends)
+    // on `list`, the list shown. Returns { list, listShows, needsCopy, message }: the list as it
+    // then shows, whether it shows (once an error byte is listed, as in the window), whether the
+    // repair goes on to a copy, and the count it found: the repair's whole word when there is
+    // no copy to make, and its first line where a copy could not be saved.
+    val scan(const val &firstBytes, const std::string &list)
+    {
+        const bank::ScanResult found =
+            m_session.scan(emscripten::convertJSArrayToNumberVector<std::uint8_t>(firstBytes));
+        val result = val::object();
+        result.set("list",
+                   bank::listToDisplay(bank::withErrorLines(bank::listFromDisplay(list), found)));
+        result.set("listShows", !found.clean());
+        result.set("needsCopy", m_session.needsCopy());
+        result.set("message", shown(m_session.countMessage()));
+        return result;
+    }
+
+    // The repaired copy of the bank's next `slice`; finishCopy() after the last one. Each
+    // returns a view of the bytes it made, valid until the next call.
+    val copy(const val &slice)
+    {
+        m_input = emscripten::convertJSArrayToNumberVector<std::uint8_t>(slice);
+        m_output.clear();
+        m_session.copy(m_input, m_output);
+        return made();
+    }
+
+    val finishCopy()
+    {
+        m_output.clear();
+        m_session.finishCopy(m_output);
+        return made();
+    }
+
+    // "corr-{name}", the name the copy is offered under.
+    std::string repairedName() const { return m_session.repairedFileName(); }
+
+    // The repair's message once its copy is saved as `savedAs`.
+    std::string repairMessage(const std::string &savedAs) const
+    {
+        return shown(m_session.repairMessage(savedAs));
+    }
+
+    // The failure shown when the browser could not read the bank, for `reason` in its words, or
+    // when it delivered fewer bytes than asked for (`reason` empty).
+    std::string readFailure(const std::string &reason) const
+    {
+        const std::string why = reason.empty() ? bank::shortReadReason() : reason;
+        return shown(bank::withFullStop(
+            bank::streamFailureText("read", m_session.shown(m_session.bankName()), why)));
+    }
+
+    // The export of `list`, the list shown. Returns { message, file }: the message, and the
+    // file to save ({ name, bytes }, the list in the code page), or null when there is nothing
+    // to save.
+    val save(const std::string &list) const
+    {
+        val result = val::object();
+        if (std::optional<std::string> why = m_session.whyNothingToSave()) {
+            result.set("message", shown(*why));
+            result.set("file", val::null());
+            return result;
+        }
+        const std::string bytes = bank::listFromDisplay(list);
+        val file = val::object();
+        file.set("name", m_session.errorListFileName());
+        // A copy the page keeps, not a view.
+        file.set("bytes",
+                 val(emscripten::typed_memory_view(bytes.size(), bytes.data())).call<val>("slice"));
+        result.set("message", shown(m_session.listSavedMessage(m_session.errorListFileName())));
+        result.set("file", file);
+        return result;
+    }
+
+private:
+    static std::string shown(std::string_view message)
+    {
+        return bank::withPlainLineBreaks(message);
+    }
+
+    val made() const
+    {
+        return val(emscripten::typed_memory_view(m_output.size(), m_output.data()));
+    }
+
+    bank::RepairSession m_session;
+    std::vector<std::uint8_t> m_input;
+    std::vector<std::uint8_t> m_output;
 };
 
-const char *handBack(PageSession &page, std::string text)
+// Any file's name as the page shows it, also of a file that is no bank.
+std::string visibleName(const std::string &name)
 {
-    page.text = std::move(text);
-    return page.text.c_str();
+    return bank::visibleText(name);
 }
 
 } // namespace
 
-extern "C" {
-
-// A bank chosen, by its file name.
-EMSCRIPTEN_KEEPALIVE PageSession *brindle_choose(const char *name)
+EMSCRIPTEN_BINDINGS(brindle_core)
 {
-    return new PageSession(name);
-}
-
-EMSCRIPTEN_KEEPALIVE void brindle_forget(PageSession *page)
-{
-    delete page;
-}
-
-// The list of the chosen bank, as the text box shows it.
-EMSCRIPTEN_KEEPALIVE const char *brindle_new_list(PageSession *page)
-{
-    return handBack(*page, bank::listToDisplay(
-                               bank::newErrorList(bank::utf8ToCodePage(page->session.bankName()))));
-}
-
-// A repair starts: how many bytes from the bank's start the scan wants.
-EMSCRIPTEN_KEEPALIVE double brindle_start_scan(PageSession *page)
-{
-    return static_cast<double>(page->session.startScan());
-}
-
-// Room for the next `size` bytes of the bank that the page hands over.
-EMSCRIPTEN_KEEPALIVE std::uint8_t *brindle_input(PageSession *page, std::size_t size)
-{
-    page->input.resize(size);
-    return page->input.data();
-}
-
-// The scan of the bank's first bytes, in the input: `display`, the list shown, gets a line for
-// each error byte. Returns the list as it then shows.
-EMSCRIPTEN_KEEPALIVE const char *brindle_scan(PageSession *page, const char *display)
-{
-    const bank::ScanResult scan = page->session.scan(page->input);
-    const std::string list = bank::withErrorLines(bank::listFromDisplay(display), scan);
-    // As in the window, the list shows once a scan has listed an error byte in it.
-    page->listShows = !scan.clean();
-    return handBack(*page, bank::listToDisplay(list));
-}
-
-// Whether the list shows: only once a scan has found error bytes, as in the window.
-EMSCRIPTEN_KEEPALIVE int brindle_list_shows(PageSession *page)
-{
-    return page->listShows ? 1 : 0;
-}
-
-// Whether the repair goes on to a copy of the whole bank.
-EMSCRIPTEN_KEEPALIVE int brindle_needs_copy(PageSession *page)
-{
-    return page->session.needsCopy() ? 1 : 0;
-}
-
-// The repaired copy of the input, the bank's next slice; brindle_finish_copy() after the last
-// one. Both return how many bytes of the copy they made, in brindle_output().
-EMSCRIPTEN_KEEPALIVE std::size_t brindle_copy(PageSession *page)
-{
-    page->output.clear();
-    page->session.copy(page->input, page->output);
-    return page->output.size();
-}
-
-EMSCRIPTEN_KEEPALIVE std::size_t brindle_finish_copy(PageSession *page)
-{
-    page->output.clear();
-    page->session.finishCopy(page->output);
-    return page->output.size();
-}
-
-EMSCRIPTEN_KEEPALIVE const std::uint8_t *brindle_output(PageSession *page)
-{
-    return page->output.data();
-}
-
-EMSCRIPTEN_KEEPALIVE const char *brindle_repaired_name(PageSession *page)
-{
-    return handBack(*page, page->session.repairedFileName());
-}
-
-// The repair's message, once its copy is saved as `savedAs`.
-EMSCRIPTEN_KEEPALIVE const char *brindle_repair_message(PageSession *page, const char *savedAs)
-{
-    return handBack(*page, page->session.repairMessage(savedAs));
-}
-
-// The repair's first line alone, for a copy the page could not save: the count of error bytes.
-EMSCRIPTEN_KEEPALIVE const char *brindle_count_message(PageSession *page)
-{
-    return handBack(*page, page->session.countMessage());
-}
-
-// The bank's name as the page shows it.
-EMSCRIPTEN_KEEPALIVE const char *brindle_shown_name(PageSession *page)
-{
-    return handBack(*page, page->session.shown(page->session.bankName()));
-}
-
-// The export of the list shown, `display`: 1 when there is a file to save, its bytes in
-// brindle_list_bytes() under brindle_list_file_name(); 0 when there is nothing to save. The
-// message to show is brindle_message() either way.
-EMSCRIPTEN_KEEPALIVE int brindle_save_list(PageSession *page, const char *display)
-{
-    page->bytes.clear();
-    if (std::optional<std::string> why = page->session.whyNothingToSave()) {
-        handBack(*page, std::move(*why));
-        return 0;
-    }
-    page->bytes = bank::listFromDisplay(display);
-    handBack(*page, page->session.listSavedMessage(page->session.errorListFileName()));
-    return 1;
-}
-
-EMSCRIPTEN_KEEPALIVE const char *brindle_list_bytes(PageSession *page)
-{
-    return page->bytes.data();
-}
-
-EMSCRIPTEN_KEEPALIVE std::size_t brindle_list_size(PageSession *page)
-{
-    return page->bytes.size();
-}
-
-EMSCRIPTEN_KEEPALIVE const char *brindle_message(PageSession *page)
-{
-    return page->text.c_str();
-}
-
-EMSCRIPTEN_KEEPALIVE const char *brindle_list_file_name(PageSession *page)
-{
-    return handBack(*page, page->session.errorListFileName());
-}
-
-// The failure shown when the browser could not read the bank, for `reason` in its words, or
-// when it delivered fewer bytes than asked for (`reason` empty).
-EMSCRIPTEN_KEEPALIVE const char *brindle_read_failure(PageSession *page, const char *reason)
-{
-    const std::string why = *reason ? std::string(reason) : bank::shortReadReason();
-    return handBack(*page, bank::withFullStop(bank::streamFailureText(
-                               "read", page->session.shown(page->session.bankName()), why)));
-}
-
-// A message as a page shows it: each CR LF a line break.
-EMSCRIPTEN_KEEPALIVE const char *brindle_shown(PageSession *page, const char *message)
-{
-    return handBack(*page, bank::withPlainLineBreaks(message));
-}
+    emscripten::class_<PageBank>("PageBank")
+        .constructor<const std::string &>()
+        .function("shownName", &PageBank::shownName)
+        .function("newList", &PageBank::newList)
+        .function("startScan", &PageBank::startScan)
+        .function("scan", &PageBank::scan)
+        .function("copy", &PageBank::copy)
+        .function("finishCopy", &PageBank::finishCopy)
+        .function("repairedName", &PageBank::repairedName)
+        .function("repairMessage", &PageBank::repairMessage)
+        .function("readFailure", &PageBank::readFailure)
+        .function("save", &PageBank::save);
+    emscripten::function("visibleName", &visibleName);
 }

@@ -24,13 +24,13 @@ void addPiece(Pieces &out, const std::uint8_t *data, std::size_t size)
     if (size == 0)
         return;
     if (!out.empty()) {
-        iovec &last = out.back();
-        if (static_cast<const std::uint8_t *>(last.iov_base) + last.iov_len == data) {
-            last.iov_len += size;
+        Piece &last = out.back();
+        if (last.data + last.size == data) {
+            last.size += size;
             return;
         }
     }
-    out.push_back({const_cast<std::uint8_t *>(data), size});
+    out.push_back({data, size});
 }
 
 const std::uint8_t *findErrorByte(const std::uint8_t *from, const std::uint8_t *to)
@@ -98,7 +98,7 @@ void RepairCopy::handleByte(const std::uint8_t *CurrentByte, Pieces &out)
 
 void RepairCopy::writeFillers(int count, Pieces &out)
 {
-    out.push_back({const_cast<std::uint8_t *>(Zeros), static_cast<std::size_t>(count)});
+    out.push_back({Zeros, static_cast<std::size_t>(count)});
     DropCount = 0;
 }
 
@@ -113,9 +113,8 @@ namespace {
 
 void appendPieces(const Pieces &pieces, std::vector<std::uint8_t> &out)
 {
-    for (const iovec &piece : pieces) {
-        const auto *data = static_cast<const std::uint8_t *>(piece.iov_base);
-        out.insert(out.end(), data, data + piece.iov_len);
+    for (const Piece &piece : pieces) {
+        out.insert(out.end(), piece.data, piece.data + piece.size);
     }
 }
 

@@ -1,16 +1,20 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include <sys/uio.h>
-
 namespace bank {
 
-// The pieces of a copy, in order, ready for writev(): runs of the bank's own bytes, pointing
-// into the buffer that was fed, and runs of zero fillers.
-using Pieces = std::vector<iovec>;
+// A run of the copy: bytes of the bank, pointing into the buffer that was fed, or zero fillers.
+struct Piece
+{
+    const std::uint8_t *data = nullptr;
+    std::size_t size = 0;
+};
+// The pieces of a copy, in order, as a file writes them with one gathering write.
+using Pieces = std::vector<Piece>;
 
 // Copies a bank without its error bytes, writing zero fillers so that every 256-byte block of
 // the copy stays where it was in the bank. Fed with the bank in buffers of any size, it appends

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <new>
 #include <optional>
 #include <random>
 #include <sys/stat.h>
@@ -279,9 +280,16 @@ int ReplacementFile::write(std::span<const unsigned char> bytes) noexcept
     return m_file.writeAll(bytes);
 }
 
-int ReplacementFile::write(std::span<iovec> pieces) noexcept
+int ReplacementFile::write(std::span<const Piece> pieces) noexcept
 {
-    return m_file.writeAll(pieces);
+    try {
+        m_gathered.clear();
+        for (const Piece &piece : pieces)
+            m_gathered.push_back({const_cast<std::uint8_t *>(piece.data), piece.size});
+    } catch (const std::bad_alloc &) {
+        return ENOMEM;
+    }
+    return m_file.writeAll(m_gathered);
 }
 
 int ReplacementFile::commit() noexcept

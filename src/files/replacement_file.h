@@ -2,9 +2,13 @@
 
 #include "posix_file.h"
 #include "readers.h"
+#include <bank/repair_copy.h>
 
 #include <span>
 #include <string>
+#include <vector>
+
+#include <sys/uio.h>
 
 namespace bank {
 
@@ -51,7 +55,8 @@ public:
     bool keptPrivate() const noexcept { return m_keptPrivate; }
 
     int write(std::span<const unsigned char> bytes) noexcept;
-    int write(std::span<iovec> pieces) noexcept;
+    // The repair copy's pieces, with as few gathering writes as the system allows.
+    int write(std::span<const Piece> pieces) noexcept;
 
     // Puts the complete file in place. Over an earlier file its data is synced first, so that
     // a crash never leaves an empty file where a good one stood.
@@ -71,7 +76,8 @@ private:
     std::size_t m_nameLimit =
         0; // the longest name the folder's file system takes; 0: not known yet
     PosixFile m_file;
-    bool m_replaces = false; // a file of the final name exists
+    std::vector<iovec> m_gathered; // the pieces of the last write, as writev() takes them
+    bool m_replaces = false;       // a file of the final name exists
     bool m_keptPrivate = false;
 };
 
