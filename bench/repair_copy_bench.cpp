@@ -4,6 +4,7 @@
 #include <bank/layout.h>
 #include <bank/repair_copy.h>
 #include <bank/text_controls.h>
+#include <bank_maker.h>
 #include <files/bank_repair.h>
 
 #include <benchmark/benchmark.h>
@@ -28,12 +29,7 @@ const std::vector<std::uint8_t> &bankWithErrors(std::size_t spacing)
     static std::size_t madeFor = 0;
     if (madeFor != spacing) {
         std::mt19937_64 random(20261215);
-        bank.resize(BankSize);
-        for (auto &byte : bank)
-            byte = static_cast<std::uint8_t>(random() % 0xFE); // never 0xFE itself
-        std::uniform_int_distribution<std::size_t> place(0, BankSize - 1);
-        for (std::size_t error = 0; error < BankSize / spacing; ++error)
-            bank[place(random)] = bank::ErrorByte;
+        bank = banks::randomBank(BankSize, spacing, random);
         madeFor = spacing;
     }
     return bank;

@@ -7,6 +7,7 @@
 #include <bank/scan.h>
 #include <bank/text_controls.h>
 #include <cli/terminal_messages.h>
+#include <cli/terminal_text.h>
 #include <files/bank_repair.h>
 #include <files/list_export.h>
 
@@ -44,6 +45,8 @@ private slots:
     void commands_data();
     void commands();
     void oneRepairServesBanksInTurn();
+    void sessionShowsNamesByItsRule_data();
+    void sessionShowsNamesByItsRule();
 
 private:
     QTemporaryDir m_dir;
@@ -72,6 +75,9 @@ void TestCommands::scanNumbersEveryErrorByte()
 // The text the command line saves is the window's list after a repair, byte for byte.
 void TestCommands::listTextIsTheWindowsList()
 {
+    // The texts of the header lines, pinned here once.
+    QCOMPARE(bytesOf(bank::newErrorList("bank.d10")),
+             QByteArray("Brindle Sound bank \"bank.d10\".\r\nLIST OF SOUNDS with ERRORS:\r\n\r\n"));
     const bank::ScanResult scan = bank::scanImage(fixtures::imageOf(fixtures::unusualNamesBank()));
     QCOMPARE(bytesOf(bank::errorListText("bank.d10", scan)),
              fixtures::headerLines("bank.d10") + fixtures::unusualNamesLines());
@@ -235,4 +241,36 @@ void TestCommands::oneRepairServesBanksInTurn()
 }
 
 QTEST_GUILESS_MAIN(TestCommands)
+// Every name in the session's messages passes its front end's rule, and what the export may
+// save is the session's decision: nothing before a completed scan, nothing after a clean one.
+void TestCommands::sessionShowsNamesByItsRule_data()
+{
+    QTest::addColumn<bool>("terminal"); // the command line's rule; else the window's
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("on a terminal") << true << QByteArray("a\\x0A\\xC2\\x9B.d10");
+    QTest::newRow("on screen") << false << QByteArray("a\xE2\x90\x8A<U+009B>.d10");
+}
+
+void TestCommands::sessionShowsNamesByItsRule()
+{
+    QFETCH(bool, terminal);
+    QFETCH(QByteArray, name);
+    bank::RepairSession session("a\n\xC2\x9B.d10",
+                                terminal ? cli::terminalText : bank::visibleText);
+    QCOMPARE(bytesOf(session.whyNothingToSave().value_or("")),
+             "Nothing to save.\r\nFile \"" + name + "\" has not been checked yet.");
+    session.startScan();
+    session.scan(fixtures::cleanBank());
+    QCOMPARE(bytesOf(session.whyNothingToSave().value_or("")),
+             "Nothing to save.\r\nFile \"" + name + "\" has no errors.");
+    session.startScan();
+    session.scan(fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+    QVERIFY(!session.whyNothingToSave());
+    QCOMPARE(bytesOf(session.repairMessage("corr-a\n\xC2\x9B.d10")),
+             "File \"" + name + "\" has 1 errors.\r\nCorrected file was saved as \"corr-" + name +
+                 "\" !!!");
+    QCOMPARE(bytesOf(session.listSavedMessage("err-a\n\xC2\x9B.txt")),
+             "Error list was saved to file \"err-" + name.left(name.size() - 4) + ".txt\" .");
+}
+
 #include "tst_commands.moc"

@@ -26,6 +26,7 @@ private slots:
     void unusualNameBytesComeBackUnchanged();
     void userTypingIsSaved();
     void savedAfterCopyFailed();
+    void failedScanForgetsTheEarlierCount();
     void chooseOtherBankKeepsEarlierReport();
     void failures_data();
     void failures();
@@ -188,6 +189,26 @@ void TestExport::savedAfterCopyFailed()
              QStringList{"Error list was saved to file \"err-bank.txt\" ."});
     QCOMPARE(fixtures::readFile(m_dir.filePath(QStringLiteral("err-bank.txt"))),
              fixtures::headerLines("bank.d10") + "1)  2. Sound 02  \r\n");
+}
+
+// A scan that failed leaves the bank unchecked, whatever an earlier scan of it found: after a
+// copy that failed, the bank removed and a repair that could not open it, nothing is saved.
+void TestExport::failedScanForgetsTheEarlierCount()
+{
+    QDir(m_dir.path()).mkdir(QStringLiteral("corr-bank.d10"));
+    const QString path = m_dir.filePath(QStringLiteral("bank.d10"));
+    fixtures::writeFile(path, fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+    m_program->chooseBank(path);
+    m_program->button("btnSave")->click(); // the copy fails: the button stays
+    QVERIFY(QFile::remove(path));
+    m_program->button("btnSave")->click(); // the scan fails
+    QCOMPARE(m_program->errors.size(), 2);
+    QVERIFY(m_program->errors.last().startsWith("Cannot open file"));
+
+    m_program->button("btnFileSave")->click();
+    QCOMPARE(m_program->informations,
+             QStringList{"Nothing to save.\r\nFile \"bank.d10\" has not been checked yet."});
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("err-bank.txt"))));
 }
 
 // An earlier full report is never replaced by a list of header lines that reports nothing.

@@ -110,6 +110,9 @@ void TestNames::namesOnATerminal_data()
     QTest::newRow("C0, DEL") << QByteArray("a\nb\x1B\x7F"
                                            "c")
                              << QByteArray("a\\x0Ab\\x1B\\x7Fc");
+    QTest::newRow("a C1 control in UTF-8") << QByteArray("x\xC2\x9B"
+                                                         "1m")
+                                           << QByteArray("x\\xC2\\x9B1m");
     QTest::newRow("a lone C1 byte") << QByteArray("x\x9B"
                                                   "1m")
                                     << QByteArray("x\\x9B1m");

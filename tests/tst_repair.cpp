@@ -3,6 +3,7 @@
 
 #include <bank/errors.h>
 #include <bank/repair_copy.h>
+#include <bank/text_controls.h>
 #include <files/bank_repair.h>
 
 #include <QRandomGenerator>
@@ -89,6 +90,8 @@ private slots:
     void copyFailures_data();
     void copyFailures();
     void neverOverwritesTheBank();
+    void repairAgainAfterAFailedCopy_data();
+    void repairAgainAfterAFailedCopy();
 
 private:
     QTemporaryDir m_dir;
@@ -383,5 +386,41 @@ void TestRepair::neverOverwritesTheBank()
     QCOMPARE(fixtures::readFile(path), fixtures::asByteArray(bank));
 }
 
+// A copy that failed once the whole bank had been fed (its last write or its name refused)
+// leaves nothing of its state to the next repair of the same bank: the second copy is the
+// repair of the bank, every filler in its place.
+void TestRepair::repairAgainAfterAFailedCopy_data()
+{
+    QTest::addColumn<int>("failing"); // the operation refused once
+    QTest::newRow("the last write") << int(FaultyFiles::Write);
+    QTest::newRow("the new name") << int(FaultyFiles::Linkat);
+}
+
+void TestRepair::repairAgainAfterAFailedCopy()
+{
+    QFETCH(int, failing);
+    QTemporaryDir dir;
+    // Its last block is short and ends with a drop pending, which the end of the copy settles.
+    const Bytes bank = fixtures::withErrorsAt(fixtures::cleanBank(30000), {300, 509, 29999});
+    const QString path = dir.filePath(QStringLiteral("bank.d10"));
+    fixtures::writeFile(path, bank);
+    bank::BankRepair repair;
+    bank::RepairSession session("bank.d10", bank::visibleText);
+    const bank::Outputs outputs = bank::outputsFor(fixtures::native(path));
+    {
+        FaultyFiles faults;
+        faults.failAt(static_cast<FaultyFiles::Operation>(failing), 0, EIO);
+        repair.scan(fixtures::native(path), session);
+        QVERIFY_THROWS_EXCEPTION(bank::FileError,
+                                 repair.writeRepairedCopy(session, outputs.repaired));
+        QVERIFY(faults.fired());
+    }
+    repair.scan(fixtures::native(path), session);
+    repair.writeRepairedCopy(session, outputs.repaired);
+    QCOMPARE(fixtures::readFile(dir.filePath(QStringLiteral("corr-bank.d10"))),
+             fixtures::asByteArray(bank::repairBytes(bank)));
+}
+
 QTEST_GUILESS_MAIN(TestRepair)
+
 #include "tst_repair.moc"

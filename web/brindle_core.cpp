@@ -8,6 +8,7 @@
 #include <bank/error_list.h>
 #include <bank/errors.h>
 #include <bank/messages.h>
+#include <bank/names.h>
 #include <bank/repair_session.h>
 #include <bank/text_controls.h>
 
@@ -137,6 +138,12 @@ std::string visibleName(const std::string &name)
     return bank::visibleText(name);
 }
 
+// Whether a file may be loaded as a bank, by its name.
+bool isBankFile(const std::string &name)
+{
+    return bank::isBankFileName(name);
+}
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(brindle_core)
@@ -154,4 +161,5 @@ EMSCRIPTEN_BINDINGS(brindle_core)
         .function("readFailure", &PageBank::readFailure)
         .function("save", &PageBank::save);
     emscripten::function("visibleName", &visibleName);
+    emscripten::function("isBankFileName", &isBankFile);
 }

@@ -20,6 +20,20 @@ std::string folderPart(std::string_view path)
     return std::string(path.substr(0, slash));
 }
 
+bool isBankFileName(std::string_view name)
+{
+    if (name.size() < BankExtension.size())
+        return false;
+    const std::string_view ending = name.substr(name.size() - BankExtension.size());
+    for (std::size_t index = 0; index < ending.size(); ++index) {
+        const char letter = ending[index];
+        const char lower = letter >= 'A' && letter <= 'Z' ? char(letter - 'A' + 'a') : letter;
+        if (lower != BankExtension[index])
+            return false;
+    }
+    return true;
+}
+
 std::string_view baseName(std::string_view fileName)
 {
     const auto dot = fileName.rfind('.');

@@ -6,6 +6,11 @@
 // Names derived from the bank's path. Paths are byte strings as the file system holds them.
 namespace bank {
 
+// A bank's file name ends in ".d10", in any letter case: what the chooser offers, what a drop
+// takes and what the page loads.
+inline constexpr std::string_view BankExtension = ".d10";
+bool isBankFileName(std::string_view name);
+
 // Everything after the last '/': "/banks/my.old.d10" -> "my.old.d10".
 std::string_view fileNamePart(std::string_view path);
 

@@ -181,8 +181,6 @@ int checkedOutput(int status)
     return Failed;
 }
 
-} // namespace
-
 // What is wrong with the word after the program's name, when it is neither one of the
 // commands nor one of the program's own options.
 std::optional<std::string> unknownFirstWord(int argc, char **argv)
@@ -195,6 +193,8 @@ std::optional<std::string> unknownFirstWord(int argc, char **argv)
         return std::nullopt;
     return (word[0] == '-' ? "unknown option: " : "unknown command: ") + cli::terminalText(word);
 }
+
+} // namespace
 
 int main(int argc, char **argv)
 {

@@ -23,7 +23,6 @@ BankRepair::BankRepair() : m_buffer(ReadSize) {}
 
 ScanResult BankRepair::scan(const std::string &bankPath, RepairSession &session)
 {
-    m_bankPath = bankPath;
     m_buffered = 0;
     m_atEnd = false;
     m_bank = PosixFile();

@@ -51,7 +51,6 @@ private:
     bool copyTo(RepairSession &session, const std::string &outputPath,
                 std::span<const FileIdentity> otherBanks);
 
-    std::string m_bankPath;
     PosixFile m_bank;
     std::vector<std::uint8_t> m_buffer;
     std::size_t m_buffered = 0; // bytes of the last read in m_buffer

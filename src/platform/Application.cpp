@@ -1,7 +1,6 @@
 #include "Application.h"
 
 #include "AccessibleRoles.h"
-#include "Messages.h"
 
 #include <program_version.h>
 

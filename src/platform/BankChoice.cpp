@@ -1,10 +1,13 @@
 #include "BankChoice.h"
 
+#include <bank/names.h>
+
 namespace platform {
 
 BankChoice::BankChoice()
 {
-    OpenDialog1.Filter = {QStringLiteral("Brindle bank files"), QStringLiteral("*.d10")};
+    OpenDialog1.Filter = {QStringLiteral("Brindle bank files"),
+                          QLatin1Char('*') + QLatin1String(bank::BankExtension)};
 }
 
 void BankChoice::choose(QWidget *parent, const QString &initialDir)

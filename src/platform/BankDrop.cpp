@@ -1,5 +1,7 @@
 #include "BankDrop.h"
 
+#include <bank/names.h>
+
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
@@ -22,7 +24,7 @@ std::optional<QString> BankDropTarget::draggedBank(const QMimeData *data)
     if (!url.isLocalFile())
         return std::nullopt;
     const QFileInfo file(url.toLocalFile());
-    if (!file.fileName().endsWith(QLatin1String(".d10"), Qt::CaseInsensitive) || file.isDir())
+    if (!bank::isBankFileName(file.fileName().toStdString()) || file.isDir())
         return std::nullopt;
     return file.absoluteFilePath();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bank/bank_image.h>
+#include <bank/error_list.h>
 #include <bank/layout.h>
 #include <bank/text_controls.h>
 #include <bank_maker.h>
@@ -48,9 +49,11 @@ inline QByteArray unusualNamesLines()
 }
 
 // The three lines that head every error list, each with its CR LF.
+// The list of a newly chosen bank, as the core builds it (its texts are pinned in the core's
+// own tests).
 inline QByteArray headerLines(const QByteArray &bankName)
 {
-    return "Brindle Sound bank \"" + bankName + "\".\r\nLIST OF SOUNDS with ERRORS:\r\n\r\n";
+    return QByteArray::fromStdString(bank::newErrorList(bankName.toStdString()));
 }
 
 inline void writeFile(const QString &path, const Bytes &bytes)

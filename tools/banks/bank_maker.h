@@ -34,6 +34,18 @@ inline Bytes cleanBank(std::size_t size = bank::ImageSize)
     return bytes;
 }
 
+// `size` bytes of ordinary data (never an error byte) drawn from `random`, with size / `spacing`
+// error bytes at random places: the large banks of the benchmarks and the page's tests.
+inline Bytes randomBank(std::size_t size, std::size_t spacing, std::mt19937_64 &random)
+{
+    Bytes bytes(size);
+    for (auto &byte : bytes)
+        byte = static_cast<std::uint8_t>(random() % bank::ErrorByte);
+    for (std::size_t error = 0; spacing > 0 && error < size / spacing; ++error)
+        bytes[random() % size] = bank::ErrorByte;
+    return bytes;
+}
+
 inline Bytes withErrorsAt(Bytes bytes, std::initializer_list<std::size_t> offsets)
 {
     for (std::size_t offset : offsets)

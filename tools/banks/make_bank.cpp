@@ -39,12 +39,6 @@ int writeBank(const std::string &path, const banks::Bytes &bytes)
 
 std::mt19937_64 random(20261215);
 
-void fillOrdinary(banks::Bytes &bytes)
-{
-    for (auto &byte : bytes)
-        byte = static_cast<std::uint8_t>(random() % bank::ErrorByte); // never 0xFE itself
-}
-
 int largeBank(const std::string &path, std::size_t size, std::size_t spacing)
 {
     std::FILE *out = std::fopen(path.c_str(), "wb");
@@ -52,11 +46,9 @@ int largeBank(const std::string &path, std::size_t size, std::size_t spacing)
         std::perror(path.c_str());
         return 1;
     }
-    banks::Bytes chunk(std::size_t{1} << 20);
-    for (std::size_t written = 0; written < size; written += chunk.size()) {
-        fillOrdinary(chunk);
-        for (std::size_t error = 0; error < chunk.size() / spacing; ++error)
-            chunk[random() % chunk.size()] = bank::ErrorByte;
+    constexpr std::size_t Chunk = std::size_t{1} << 20;
+    for (std::size_t written = 0; written < size; written += Chunk) {
+        banks::Bytes chunk = banks::randomBank(Chunk, spacing, random);
         if (written == 0)
             chunk[300] = bank::ErrorByte;
         chunk.resize(std::min(chunk.size(), size - written));
@@ -68,9 +60,8 @@ int largeBank(const std::string &path, std::size_t size, std::size_t spacing)
 
 int manyBanks(const std::string &folder, int count, int percentDamaged)
 {
-    banks::Bytes bytes(bank::ImageSize);
     for (int number = 1; number <= count; ++number) {
-        fillOrdinary(bytes);
+        banks::Bytes bytes = banks::randomBank(bank::ImageSize, 0, random);
         if ((number - 1) % 100 < percentDamaged)
             for (std::size_t error = 0, errors = 1 + random() % 3; error < errors; ++error)
                 bytes[11 + random() % (16384 - 11)] = bank::ErrorByte;
