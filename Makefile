@@ -39,6 +39,8 @@ sanitize-build: deps
 # modules, also where the machine's node is not Debian's own.
 web:
 	tools/install-deps.sh $(WEB_PACKAGES)
+	command -v npm >/dev/null || tools/install-deps.sh npm
+	npm ci --prefix web --no-audit --no-fund
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j$(JOBS)
 

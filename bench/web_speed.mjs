@@ -80,6 +80,34 @@ async function downloadTime(engine, page, bank, route) {
   }
 }
 
+// Seconds from choosing the 1,000 banks of `folder` together to the finished archive of their
+// outputs in the downloads, in a browser of its own.
+async function manyBanksTime(engine, folder) {
+  const downloads = join(work, "downloads");
+  rmSync(downloads, { recursive: true, force: true });
+  mkdirSync(downloads);
+  const browser = await Browser.start(engine, { downloads });
+  try {
+    const tab = await browser.newPage();
+    await tab.open(address("page"));
+    const banks = readdirSync(folder).map((name) => join(folder, name));
+    const start = performance.now();
+    await tab.chooseFiles("#banks", banks);
+    const archive = join(downloads, "brindle-fixer-outputs.zip");
+    for (let size = -1; ;) {
+      await new Promise((done) => setTimeout(done, 20));
+      if (performance.now() - start > 120000) return null;
+      const now = readdirSync(downloads).includes("brindle-fixer-outputs.zip") ? statSync(archive).size : -1;
+      if (now > 0 && now === size) break;
+      size = now;
+    }
+    return (performance.now() - start - 20) / 1000;
+  } finally {
+    await browser.close();
+    rmSync(downloads, { recursive: true, force: true });
+  }
+}
+
 // Milliseconds of the page's own work from choosing a 30 KB bank to its listed errors.
 async function smallBankWork() {
   const browser = await Browser.start("chromium");
@@ -143,9 +171,33 @@ try {
       }
     }
   }
+  // 1,000 banks of 30 KB, 69 % of them damaged, as the command line's benchmark has them.
+  const folder = join(work, "many");
+  mkdirSync(folder);
+  spawnSync(process.env.BRINDLE_MAKE_BANK, [folder, "many", "1000", "69"]);
+  const manyRows = [];
+  for (const engine of (process.env.ENGINES || "chromium,firefox").split(",")) {
+    const page = [];
+    const byCli = [];
+    for (let run = 0; run < Runs; ++run) {
+      page.push(await manyBanksTime(engine, folder));
+      const out = join(work, "many-out");
+      mkdirSync(out);
+      const start = performance.now();
+      spawnSync(cli, ["repair", "--report", "--output-dir", out, ...readdirSync(folder).map((name) => join(folder, name))],
+                { stdio: "ignore" });
+      byCli.push((performance.now() - start) / 1000);
+      rmSync(out, { recursive: true, force: true });
+    }
+    manyRows.push(`| ${engine}: 1,000 banks of 30 KB chosen together, to the finished archive (median of ${Runs}) | ${seconds(page)} | under 5 s |`);
+    manyRows.push(`| the same, brindle-fixer-cli repair --report (median of ${Runs}) | ${median(byCli).toFixed(2)} s | |`);
+    manyRows.push(`| page against the command line | ${ratio(page, byCli)} | at most 10 |`);
+  }
+
   console.log(`| work | measured | goal |\n|---|---|---|`);
   console.log(`| page work from choosing a 30 KB bank to its listed errors (Chromium, median of 15) | ${(await smallBankWork()).toFixed(1)} ms | under 50 ms |`);
   console.log(`| the page file | ${(statSync(pagePath).size / 1024).toFixed(0)} KB | under 200 KB |`);
+  for (const row of manyRows) console.log(row);
   console.log(`\nMedians of ${Runs} runs, from the press to the finished download:\n`);
   console.log("| engine | bank | route | page | floor | page / floor | goal | brindle-fixer-cli repair |");
   console.log("|---|---|---|---|---|---|---|---|");

@@ -1,9 +1,12 @@
 // Puts the page together: page.html with the caption, the core's loader, its WebAssembly (as
-// base64, for the page to hand over) and the bank's session script in place of their markers.
-// Usage: node assemble_page.mjs PAGE_HTML SESSION_MJS CORE_JS CORE_WASM CAPTION OUTPUT
+// base64, for the page to hand over), the archive library and the page's flow scripts (their
+// imports of each other dropped, as they share one module) in place of their markers.
+// Usage: node assemble_page.mjs PAGE_HTML CORE_JS CORE_WASM ARCHIVE_JS CAPTION OUTPUT FLOW_MJS...
 import { readFileSync, writeFileSync } from "node:fs";
 
-const [page, session, core, wasm, caption, output] = process.argv.slice(2);
+const [page, core, wasm, archive, caption, output, ...flow] = process.argv.slice(2);
+const flowScript = flow.map((file) => readFileSync(file, "utf8")
+  .replace(/^import .* from "\.\/[a-z_]+\.mjs";\n/gm, "")).join("\n");
 const wasmBase64 = readFileSync(wasm).toString("base64");
 const coreScript = readFileSync(core, "utf8") +
   `\nfunction BrindleWasm() {\n  const text = atob("${wasmBase64}");\n` +
@@ -11,6 +14,7 @@ const coreScript = readFileSync(core, "utf8") +
 const html = readFileSync(page, "utf8")
   .replaceAll("@CAPTION@", caption)
   .replace("/*@CORE@*/", () => coreScript)
-  .replace("/*@SESSION@*/", () => readFileSync(session, "utf8"));
+  .replace("/*@ARCHIVE@*/", () => readFileSync(archive, "utf8"))
+  .replace("/*@SESSION@*/", () => flowScript);
 writeFileSync(output, html);
 console.log(`written: ${output} (${Buffer.byteLength(html)} bytes)`);

@@ -38,7 +38,8 @@ export class CopyInMemory {
 
 export class BankSession {
   // `core` is the loaded BrindleCore; `file` the chosen File (or anything with a name, a size
-  // and slice(from, to) giving a Blob); the copy reads it `sliceSize` bytes at a time.
+  // and slice(from, to) giving a Blob, or read(from, to) giving the bytes); the copy reads it
+  // `sliceSize` bytes at a time.
   constructor(core, file, sliceSize = SliceSize) {
     this.file = file;
     this.sliceSize = sliceSize;
@@ -71,7 +72,8 @@ export class BankSession {
   // failure. A file removed or changed since it was chosen may read short without an error.
   async read(from, to) {
     const wanted = Math.max(0, Math.min(to, this.size) - from);
-    const bytes = new Uint8Array(await this.file.slice(from, from + wanted).arrayBuffer());
+    const bytes = this.file.read ? await this.file.read(from, from + wanted)
+      : new Uint8Array(await this.file.slice(from, from + wanted).arrayBuffer());
     if (bytes.length !== wanted) throw new ShortRead();
     return bytes;
   }
@@ -81,14 +83,19 @@ export class BankSession {
   // `openCopy(size)` gives for a copy of at most `size` bytes ({ write(bytes), close(), abort() },
   // or a CopyNotSaved failure); only once its close() has resolved to `{ savedAs, note }` does
   // the message say that it was saved as `savedAs`, with `note` after it.
-  // Returns the list as it then shows, whether it shows, and the message; `failed` when the
-  // bank could not be read or the copy not saved.
+  // Returns the list as it then shows, whether it shows, the count of error bytes (once the scan
+  // completed), and the message; `failed` when the bank could not be read or the copy not saved.
   async repair(list, openCopy) {
     let copy = null;
     let scanned = { list, listShows: false };
     try {
-      scanned = this.bank.scan(await this.read(0, this.bank.startScan()), list);
-      if (!scanned.needsCopy) return { list: scanned.list, listShows: scanned.listShows, message: scanned.message };
+      // A bank of one slice is read once, for the scan and the copy alike.
+      const whole = this.size <= this.sliceSize ? await this.read(0, this.size) : null;
+      const wanted = this.bank.startScan();
+      scanned = this.bank.scan(whole ? whole.subarray(0, wanted) : await this.read(0, wanted), list);
+      if (!scanned.needsCopy)
+        return { list: scanned.list, listShows: scanned.listShows, errors: scanned.errors,
+                 message: scanned.message };
       copy = await openCopy(this.size);
       // The browser reads the next two slices while the core copies this one.
       const readAhead = (from) => {
@@ -96,7 +103,7 @@ export class BankSession {
         reading.catch(() => {}); // a failure is met where the slice is awaited
         return reading;
       };
-      const reading = [readAhead(0), readAhead(this.sliceSize)];
+      const reading = whole ? [Promise.resolve(whole)] : [readAhead(0), readAhead(this.sliceSize)];
       for (let from = 0; from < this.size; from += this.sliceSize) {
         const slice = await reading.shift();
         if (from + 2 * this.sliceSize < this.size) reading.push(readAhead(from + 2 * this.sliceSize));
@@ -104,13 +111,14 @@ export class BankSession {
       }
       await copy.write(this.bank.finishCopy());
       const { savedAs, note } = await copy.close();
-      return { list: scanned.list, listShows: scanned.listShows,
+      return { list: scanned.list, listShows: scanned.listShows, errors: scanned.errors,
                message: this.bank.repairMessage(savedAs) + note };
     } catch (failure) {
       if (copy) await copy.abort().catch(() => {});
       const { list: shown, listShows } = scanned;
       if (failure instanceof CopyNotSaved)
-        return { list: shown, listShows, failed: true, message: `${scanned.message}\n${failure.message}` };
+        return { list: shown, listShows, errors: scanned.errors, failed: true,
+                 message: `${scanned.message}\n${failure.message}` };
       const reason = failure instanceof ShortRead ? "" : String(failure && failure.message || failure);
       return { list: shown, listShows, failed: true, message: this.bank.readFailure(reason) };
     }

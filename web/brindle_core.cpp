@@ -42,7 +42,7 @@ public:
     double startScan() { return static_cast<double>(m_session.startScan()); }
 
     // The scan of `firstBytes` (as startScan() asked for them; fewer only where the bank ends)
-    // on `list`, the list shown. Returns { list, listShows, needsCopy, message }: the list as it
+    // on `list`, the list shown. Returns { list, listShows, needsCopy, errors, message }: the list as it
     // then shows, whether it shows (once an error byte is listed, as in the window), whether the
     // repair goes on to a copy, and the count it found: the repair's whole word when there is
     // no copy to make, and its first line where a copy could not be saved.
@@ -55,6 +55,7 @@ public:
                    bank::listToDisplay(bank::withErrorLines(bank::listFromDisplay(list), found)));
         result.set("listShows", !found.clean());
         result.set("needsCopy", m_session.needsCopy());
+        result.set("errors", found.errorCount());
         result.set("message", shown(m_session.countMessage()));
         return result;
     }

@@ -8,10 +8,12 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import test from "node:test";
 import { BankSession, CopyInMemory, CopyNotSaved } from "../../web/bank_session.mjs";
+import { BatchTexts, repairBanks } from "../../web/bank_batch.mjs";
 import { cleanBank, generatedBank, repairedByCli, unusualNamesBank, withErrorsAt }
   from "./banks.mjs";
 
 const [buildWeb, cli] = process.argv.slice(2);
+const cliPath = cli;
 const BrindleCore = createRequire(import.meta.url)(resolve(buildWeb, "brindle_core.js"));
 const loadCore = () => BrindleCore({ wasmBinary: readFileSync(resolve(buildWeb, "brindle_core.wasm")) });
 
@@ -150,5 +152,84 @@ test("short files are called short", async () => {
     const repaired = await repairInCore(core, "b.d10", cleanBank(size), 4096);
     assert.equal(repaired.repairMessage,
                  'File "b.d10" has no errors.' + (note ? `\n${note}` : ""), `${size} bytes`);
+  }
+});
+
+// Outputs kept in memory by their paths, as the page's archive takes them: each whole.
+function outputsInMemory(made) {
+  return {
+    open: async (path) => {
+      const copy = new CopyInMemory();
+      return { write: (bytes) => copy.write(bytes),
+               close: async () => made.set(path, Buffer.from(await (await copy.close()).arrayBuffer())),
+               abort: () => copy.abort() };
+    },
+  };
+}
+
+// A folder of banks of every kind, through the page's flow for many banks, writes what
+// brindle-fixer-cli repair --report writes for the same files; a bank that cannot be read fails
+// alone, and a cancelled run starts no other bank and leaves nothing of the bank it was on.
+test("many banks at once, as the command line repairs them", async () => {
+  const core = await loadCore();
+  const work = mkdtempSync(join(tmpdir(), "brindle-batch-"));
+  try {
+    const folder = join(work, "banks");
+    const out = join(work, "out");
+    mkdirSync(folder);
+    mkdirSync(out);
+    const banks = new Map([["damaged.d10", withErrorsAt(cleanBank(), [300, 301])],
+                           ["clean.d10", cleanBank()],
+                           ["short.d10", withErrorsAt(cleanBank(10000), [300])],
+                           ["empty.d10", new Uint8Array(0)],
+                           ["UPPER.D10", withErrorsAt(cleanBank(), [5000])],
+                           ["line\nfeed\u202e.d10", withErrorsAt(cleanBank(), [300])],
+                           ["notes.txt", Buffer.from("not a bank")],
+                           ["large.d10", withErrorsAt(cleanBank(5 << 20), [300, 3 << 20])]]);
+    for (let number = 0; number < 12; ++number)
+      banks.set(`generated ${number}.d10`, generatedBank(20261216 + number));
+    for (const [name, bytes] of banks) writeFileSync(join(folder, name), bytes);
+    const names = [...banks.keys()];
+    const cli = repairedByCli(cliPath, names.filter((name) => /\.d10$/i.test(name))
+      .map((name) => join(folder, name)), out);
+    const made = new Map();
+    const files = names.map((name) => ({ path: name, file: fileOf(name, banks.get(name)) }));
+    const rows = await repairBanks(core, files, outputsInMemory(made));
+    for (const [name, { copy, list }] of cli.files) {
+      const base = name.slice(0, name.lastIndexOf("."));
+      assert.deepEqual(made.get(`corr-${name}`) || null, copy, `the copy of ${JSON.stringify(name)}`);
+      assert.deepEqual(made.get(`err-${base}.txt`) || null, list, `the list of ${JSON.stringify(name)}`);
+    }
+    const cliWrote = [...cli.files.values()].reduce((sum, { copy, list }) => sum + !!copy + !!list, 0);
+    assert.equal(made.size, cliWrote);
+    assert.deepEqual(rows.filter((row) => row.skipped).map((row) => row.path), ["notes.txt"]);
+    assert.equal(rows.find((row) => row.path === "notes.txt").skipped, BatchTexts.notABank);
+    assert.equal(rows.find((row) => row.path === "damaged.d10").errors, 2);
+    assert.equal(rows.find((row) => row.path === "line\nfeed\u202e.d10").shownPath,
+                 "line\u240afeed<U+202E>.d10");
+
+    // One bank that cannot be read fails alone.
+    const failing = files.map((entry) => entry.path !== "damaged.d10" ? entry
+      : { path: entry.path, file: { name: entry.path, size: 30000, slice: () => new Blob([]) } });
+    const again = new Map();
+    const failed = await repairBanks(core, failing, outputsInMemory(again));
+    assert.match(failed.find((row) => row.path === "damaged.d10").failure, /^Cannot read file/);
+    assert.equal(failed.filter((row) => row.failure).length, 1);
+    assert.equal(again.size, cliWrote - 2);
+
+    // Cancelled while the large bank is copied: nothing of it, and no bank after it.
+    const order = ["damaged.d10", "large.d10", "clean.d10", "UPPER.D10"];
+    let slices = 0;
+    const cancelled = new Map();
+    const partial = await repairBanks(core, order.map((name) => ({
+      path: name, file: { ...fileOf(name, banks.get(name)),
+                          slice: (from, to) => { if (name === "large.d10") ++slices;
+                                                  return new Blob([banks.get(name)]).slice(from, to); } } })),
+      outputsInMemory(cancelled), { isCancelled: () => slices > 1 });
+    assert.deepEqual([...cancelled.keys()], ["corr-damaged.d10", "err-damaged.txt"]);
+    assert.deepEqual(partial.map((row) => row.failure || ""),
+                     ["", BatchTexts.cancelled, BatchTexts.cancelled, BatchTexts.cancelled]);
+  } finally {
+    rmSync(work, { recursive: true, force: true });
   }
 });

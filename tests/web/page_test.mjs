@@ -15,9 +15,10 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, afterEach, before, describe, test } from "node:test";
 import { pathToFileURL } from "node:url";
-import { cleanBank, repairedByCli, unusualNamesBank, withErrorsAt, writeLargeBank }
+import { cleanBank, generatedBank, repairedByCli, unusualNamesBank, withErrorsAt, writeLargeBank }
   from "./banks.mjs";
 import { Browser, Engines, digestsInPage, digestsOfFile } from "./browser.mjs";
+import { unzipSync } from "fflate";
 
 const [buildWeb, cli, screenshots, ...chosenEngines] = process.argv.slice(2);
 const engines = chosenEngines.length > 0 ? chosenEngines : Object.keys(Engines);
@@ -56,6 +57,20 @@ const Bidi = "photo\u202egpj.d10";
 const OverMemory = "over memory.d10";
 const Huge = "huge.d10";
 const hugeCopy = join(work, "huge-cli", `corr-${Huge}`);
+// A folder of banks of every kind, and what brindle-fixer-cli repair --report writes for it:
+// its outputs by name. The large bank comes first, so that a run is still at work when a test
+// cancels it or removes the last bank.
+const Many = join(work, "many");
+let manyExpected;
+let manyTotals; // the start of the summary's totals, with `failed` banks failed
+const manyBanks = () => [
+  ["a large.d10", withErrorsAt(cleanBank(24 * MiB + 3), [300, 12 * MiB])],
+  ["clean.d10", cleanBank()], ["damaged.d10", withErrorsAt(cleanBank(), [300, 301, 9000])],
+  ["short.d10", withErrorsAt(cleanBank(992), [300])], ["empty.d10", new Uint8Array(0)],
+  ["UPPER.D10", withErrorsAt(cleanBank(), [5000])], ["notes.txt", Buffer.from("not a bank")],
+  ["line\nfeed\u202e.d10", withErrorsAt(cleanBank(), [300])],
+  ...Array.from({ length: 12 }, (_, number) => [`generated ${number}.d10`, generatedBank(7000 + number)]),
+  ["z last.d10", withErrorsAt(cleanBank(), [300])]];
 const needs = (...some) => engines.some((engine) => some.includes(engine));
 before(async () => {
   mkdirSync(banks);
@@ -82,6 +97,19 @@ before(async () => {
   // It names the files it wrote by their path in its output folder; the page, by name.
   cliPrinted = byCli.printed.replaceAll(`${out}/`, "");
   if (needs("webkit")) writeLargeBank(join(banks, OverMemory), 300 * MiB, 1 << 20);
+  mkdirSync(Many);
+  for (const [name, bytes] of manyBanks()) writeFileSync(join(Many, name), bytes);
+  mkdirSync(join(work, "many-cli"));
+  const manyCli = repairedByCli(cli, manyBanks().map(([name]) => name).filter((name) => /\.d10$/i.test(name))
+    .map((name) => join(Many, name)), join(work, "many-cli"));
+  manyExpected = new Map();
+  const repairedCount = [...manyCli.files.values()].filter(({ copy }) => copy).length;
+  manyTotals = (failed = 0) => `20 banks: ${repairedCount - failed} repaired, ` +
+    `${20 - repairedCount} without errors, ${failed} failed; 1 other files skipped;`;
+  for (const [name, { copy, list }] of manyCli.files) {
+    if (copy) manyExpected.set(`corr-${name}`, copy);
+    if (list) manyExpected.set(`err-${name.slice(0, name.lastIndexOf("."))}.txt`, list);
+  }
   if (needs("chromium", "firefox")) {
     writeLargeBank(join(banks, Huge), 512 * MiB, 3000);
     mkdirSync(join(work, "huge-cli"));
@@ -103,6 +131,8 @@ function routeSeams({ memoryCopyLimit, picker }) {
     return (await navigator.storage.getDirectory())
       .getFileHandle(options.suggestedName, { create: true });
   };
+  if (picker === "folder") window.showDirectoryPicker = async () =>
+    (await navigator.storage.getDirectory()).getDirectoryHandle("picked", { create: true });
   if (picker === "cancelled") window.showSaveFilePicker = async () => {
     throw new DOMException("The user aborted a request.", "AbortError");
   };
@@ -154,7 +184,8 @@ async function press(page, button, afterMessage) {
 // The same for the presses and choices of `script`, run at once in the page; also counts the
 // downloads and the messages. `afterMessage` runs while the message shows.
 async function pressWith(page, script, afterMessage = async () => {}, timeout = 120000) {
-  await page.evaluate(`(() => { ${script}; })()`);
+  if (typeof script === "function") await script();
+  else await page.evaluate(`(() => { ${script}; })()`);
   await page.waitFor("document.getElementById('message').open", timeout);
   const message = await page.evaluate("document.getElementById('message-text').textContent");
   await afterMessage();
@@ -404,7 +435,6 @@ if (engine === "chromium" && routes.includes("in memory")) {
   });
 }
 
-if (routes.includes("in memory")) {
 // A File made in the page, named `name`, of the bytes given in base64.
 const fileInPage = (name, bytes) => `new File([Uint8Array.from(atob(${
   JSON.stringify(Buffer.from(bytes).toString("base64"))}), (c) => c.charCodeAt(0))], ${
@@ -419,7 +449,115 @@ const chooseInPage = (file) => `(() => { const data = new DataTransfer(); data.i
   const input = document.getElementById("bank"); input.files = data.files;
   input.dispatchEvent(new Event("change", { bubbles: true })); })()`;
 
-test("a dropped bank is taken whatever the case of its .d10; anything else is refused with why",
+// The outputs in the archive the page handed to the downloads, by their names.
+const unpacked = (files) => {
+  const archive = files.get("brindle-fixer-outputs.zip");
+  assert.ok(archive, `no archive among ${[...files.keys()]}`);
+  return new Map(Object.entries(unzipSync(new Uint8Array(archive)))
+    .map(([path, bytes]) => [path.slice(path.lastIndexOf("/") + 1), Buffer.from(bytes)]));
+};
+const assertSameOutputs = (outputs) => {
+  assert.deepEqual([...outputs.keys()].sort(), [...manyExpected.keys()].sort());
+  for (const [name, bytes] of manyExpected) assertSameBytes(outputs.get(name), bytes, name);
+};
+// The files of the folder of many banks, chosen as the engine allows: Chromium takes the
+// folder itself; Firefox's driver takes files only, all of them.
+const chooseMany = (page) => engine === "chromium"
+  ? page.chooseFiles("#folder", [Many])
+  : page.chooseFiles("#banks", manyBanks().map(([name]) => join(Many, name)));
+
+if (routes.includes("many banks")) {
+  test("many banks chosen at once: every output as the command line writes it, in one archive",
+       async () => {
+    const page = await openPage();
+    const run = await pressWith(page, () => chooseMany(page), async () => {}, 300000);
+    assert.ok(run.message.startsWith(manyTotals()), run.message);
+    assert.match(run.message, /error bytes in all\.\nThis page handed the archive/);
+    assertSameOutputs(unpacked(run.files));
+    const rows = await page.evaluate(`[...document.querySelectorAll("#summary-rows tr")]
+      .map((row) => [...row.cells].map((cell) => cell.textContent))`);
+    assert.equal(rows.length, 21);
+    assert.deepEqual(rows.find(([name]) => name.endsWith("notes.txt")).slice(1),
+                     ["", "skipped: not a .d10 bank file"]);
+    assert.ok(rows.some(([name]) => name.endsWith("line\u240afeed<U+202E>.d10")));
+    if (screenshots && engine === "chromium") {
+      mkdirSync(screenshots, { recursive: true });
+      await page.evaluate("document.querySelector('.many').scrollIntoView()");
+      writeFileSync(join(screenshots, "web-page-many.png"), await page.screenshot(760, 900, 1));
+    }
+    const summary = await press(page, "save-summary");
+    assert.match(summary.files.get("brindle-fixer-summary.txt").toString(), /\tskipped: not a \.d10 bank file\n/);
+  });
+
+  test("many banks dropped: the same outputs", async () => {
+    const page = await openPage();
+    const dropped = manyBanks().filter(([name]) => name !== "a large.d10")
+      .map(([name, bytes]) => fileInPage(name, bytes));
+    const run = await pressWith(page, dropInPage(...dropped), async () => {}, 300000);
+    const outputs = unpacked(run.files);
+    assertSameOutputs(new Map([...outputs, ...[...manyExpected].filter(([name]) => name.includes("a large"))]));
+  });
+
+  // Chromium reads a removed bank of a chosen folder as it was; one cut short it refuses, as
+  // Firefox does.
+  test("a bank cut short during the run fails alone; a cancelled run makes no archive", async () => {
+    const page = await openPage();
+    const last = join(Many, "z last.d10");
+    const run = await pressWith(page, async () => {
+      await page.chooseFiles("#banks", manyBanks().map(([name]) => join(Many, name)));
+      truncateSync(last, 100);
+    }, async () => {}, 300000);
+    writeFileSync(last, manyBanks().find(([name]) => name === "z last.d10")[1]);
+    assert.ok(run.message.startsWith(manyTotals(1)), run.message);
+    const outputs = unpacked(run.files);
+    assert.equal(outputs.has("corr-z last.d10"), false);
+    assert.equal(outputs.size, manyExpected.size - 2);
+    const rows = await page.evaluate(`[...document.querySelectorAll("#summary-rows tr")]
+      .map((row) => [...row.cells].map((cell) => cell.textContent))`);
+    assert.match(rows.find(([name]) => name.endsWith("z last.d10"))[2], /^Cannot read file "z last\.d10"\./);
+
+    const cancelled = await pressWith(page, async () => {
+      await chooseMany(page);
+      await page.waitFor("!document.getElementById('cancel').hidden");
+      await page.evaluate("document.getElementById('cancel').click()");
+    }, async () => {}, 300000);
+    assert.match(cancelled.message, /\nCancelled: no archive was made\.$/);
+    assert.equal(cancelled.downloads, 0);
+  });
+}
+
+if (routes.includes("many banks in place")) {
+  test("a folder repaired in place: every output beside its bank, as the command line writes it",
+       async () => {
+    const page = await openPage({ picker: "folder" });
+    // The folder the replaced dialog answers with, filled as a user's folder of banks.
+    for (const [name, bytes] of manyBanks())
+      await page.evaluate(`(async () => {
+        const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle("picked", { create: true });
+        const writable = await (await folder.getFileHandle(${JSON.stringify(name)}, { create: true })).createWritable();
+        await writable.write(Uint8Array.from(atob(${JSON.stringify(Buffer.from(bytes).toString("base64"))}), (c) => c.charCodeAt(0)));
+        await writable.close(); })()`);
+    const run = await press(page, "in-place", undefined);
+    assert.ok(run.message.startsWith(manyTotals()), run.message);
+    assert.match(run.message, /\nEvery file written is in the folder you chose, beside its bank\.$/);
+    assert.equal(run.downloads, 0);
+    const inFolder = new Map((await page.evaluate(`(async () => {
+      const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle("picked");
+      const files = [];
+      for await (const [name, handle] of folder.entries()) {
+        const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
+        let text = "";
+        for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+        files.push([name, btoa(text)]);
+      }
+      return files; })()`)).map(([name, base64]) => [name, Buffer.from(base64, "base64")]));
+    for (const [name, bytes] of manyBanks()) assertSameBytes(inFolder.get(name), Buffer.from(bytes), `${name}, untouched`);
+    assertSameOutputs(new Map([...inFolder].filter(([name]) => !manyBanks().some(([bank]) => bank === name))));
+  });
+}
+
+if (routes.includes("in memory")) {
+test("a dropped bank is taken whatever the case of its .d10; another file is refused with why",
      async () => {
   const page = await openPage();
   const other = fileInPage("Other.D10", readFileSync(join(banks, "Other.D10")));
@@ -429,7 +567,11 @@ test("a dropped bank is taken whatever the case of its .d10; anything else is re
   for (const [files, why] of [
     [[fileInPage("notes\n.txt", Buffer.from("not a bank"))],
      '"notes\u240a.txt" is not a bank file: only .d10 files can be loaded.'],
-    [[other, fileInPage("second.d10", cleanBank())], "Drop one bank file at a time."],
+    // Several files are many banks, each repaired in turn; the bank shown stays.
+    [[other, fileInPage("second.d10", cleanBank())],
+     "2 banks: 1 repaired, 1 without errors, 0 failed; 0 other files skipped; 1 error bytes in " +
+     "all.\nThis page handed the archive brindle-fixer-outputs.zip, with every file written, to " +
+     "your browser's downloads."],
   ]) {
     const refused = await pressWith(page, dropInPage(...files));
     assert.equal(refused.message, why);
@@ -472,8 +614,9 @@ for (const [row, script] of [
 // Each engine from disk, as users open the page, with the routes it takes there; Chromium
 // also served, where its origin-private file system works.
 const EngineRoutes = {
-  chromium: ["in memory", "with the save dialog cancelled"],
-  firefox: ["in memory", "through the origin-private file system", "huge"],
+  chromium: ["in memory", "with the save dialog cancelled", "many banks"],
+  firefox: ["in memory", "through the origin-private file system", "huge", "many banks",
+            "many banks in place"],
   webkit: ["in memory", "refused"],
 };
 for (const engine of engines) describeEngine(`${engine}, from disk`, engine, fromDisk, EngineRoutes[engine]);
@@ -487,5 +630,6 @@ if (engines.includes("chromium")) {
   after(() => server.close());
   describeEngine("chromium, served", "chromium",
                  `http://127.0.0.1:${server.address().port}/brindle-fixer.html`,
-                 ["through the origin-private file system", "through the save dialog", "huge"]);
+                 ["through the origin-private file system", "through the save dialog", "huge",
+                  "many banks in place"]);
 }
