@@ -42,10 +42,11 @@ public:
     double startScan() { return static_cast<double>(m_session.startScan()); }
 
     // The scan of `firstBytes` (as startScan() asked for them; fewer only where the bank ends)
-    // on `list`, the list shown. Returns { list, listShows, needsCopy, errors, message }: the list as it
-    // then shows, whether it shows (once an error byte is listed, as in the window), whether the
-    // repair goes on to a copy, and the count it found: the repair's whole word when there is
-    // no copy to make, and its first line where a copy could not be saved.
+    // on `list`, the list shown. Returns { list, listShows, needsCopy, errors, message }: the
+    // list as it then shows, whether it shows (once an error byte is listed, as in the window),
+    // whether the repair goes on to a copy, its count of error bytes, and the count in words:
+    // the repair's whole word when there is no copy to make, and its first line where a copy
+    // could not be saved.
     val scan(const val &firstBytes, const std::string &list)
     {
         const bank::ScanResult found =
