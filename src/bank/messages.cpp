@@ -6,14 +6,14 @@
 
 namespace bank {
 
-namespace {
-
 std::string quoted(std::string_view text)
 {
     std::string result(1, '"');
     result.append(text).push_back('"');
     return result;
 }
+
+namespace {
 
 // `number` with its thousands grouped by commas, as people write sizes: "29,441".
 std::string grouped(std::size_t number)

@@ -12,6 +12,9 @@ namespace bank {
 
 // The repair command found no error byte.
 std::string noErrorsMessage(std::string_view name);
+// `text` in double quotes, as every message quotes a name.
+std::string quoted(std::string_view text);
+
 // The line that follows the repair command's message for a file shorter than a whole bank
 // (ImageSize bytes): "The file is only {size} bytes long; a whole bank has 29,441.".
 std::string shortBankNote(std::size_t size);

@@ -1,19 +1,11 @@
 #include "terminal_messages.h"
 
 #include <bank/errors.h>
+#include <bank/messages.h>
 
 namespace cli {
 
-namespace {
-
-std::string quoted(std::string_view text)
-{
-    std::string result(1, '"');
-    result.append(text).push_back('"');
-    return result;
-}
-
-} // namespace
+using bank::quoted;
 
 std::string checkSummary(std::string_view bankPath, int errorCount)
 {
