@@ -7,7 +7,8 @@ JOBS           ?= 2
 PACKAGES       := qt6-base-dev libcli11-dev libacl1-dev fonts-dejavu-core
 TEST_PACKAGES  := desktop-file-utils appstream shared-mime-info dpkg-dev lintian clang-format \
                   xvfb xauth openbox chromium firefox-esr webkit2gtk-driver
-BENCH_PACKAGES := libbenchmark-dev hyperfine jq time chromium firefox-esr
+BENCH_PACKAGES := libbenchmark-dev libxcb1-dev xvfb xauth dbus-daemon at-spi2-core hyperfine jq \
+                  time chromium firefox-esr
 # emscripten brings Debian's node too, which the page's tests run under.
 WEB_PACKAGES   := emscripten
 
@@ -56,6 +57,7 @@ bench: deps web
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBRINDLE_GUI=ON -DBRINDLE_TESTS=OFF -DBRINDLE_BENCH=ON
 	cmake --build $(BENCH_DIR) -j$(JOBS)
 	$(BENCH_DIR)/bench/repair_copy_bench
+	bench/startup_speed.sh $(BENCH_DIR)
 	bench/cli_speed.sh $(BENCH_DIR)
 	command -v npm >/dev/null || tools/install-deps.sh npm
 	npm ci --prefix tests/web --no-audit --no-fund

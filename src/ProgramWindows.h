@@ -4,8 +4,12 @@
 #include <Start/Start.h>
 #include <platform/BankChoice.h>
 
+#include <memory>
+
 // Owns the program's two windows and connects them; neither window knows the other. The start
-// window is created first: it is the principal window, whose closing ends the program.
+// window is created first: it is the principal window, whose closing ends the program. The
+// main window stays hidden until a bank is chosen, so it is built only once the start window
+// is on the screen, or at once where it is needed earlier.
 class ProgramWindows
 {
 public:
@@ -18,10 +22,10 @@ public:
     void startWith(const QString &path);
 
     TForm2 &startWindow() { return Form2; }
-    TForm1 &mainWindow() { return Form1; }
+    TForm1 &mainWindow();
 
 private:
     platform::BankChoice m_choice; // of the bank shown, however it is chosen
     TForm2 Form2;
-    TForm1 Form1;
+    std::unique_ptr<TForm1> Form1;
 };

@@ -19,6 +19,7 @@ private slots:
     void cleanup() { m_program.reset(); }
 
     void startUpState();
+    void mainWindowWaitsForStartWindow();
     void layout_data();
     void layout();
     void fontsAndColours();
@@ -60,6 +61,25 @@ void TestWindows::startUpState()
     QCOMPARE(m_program->label("Image1")->pixmap().size(), QSize(448, 280));
     QCOMPARE(m_program->button("BitBtn1")->iconSize(), QSize(139, 77));
     QVERIFY(m_program->button("BitBtn1")->text().isEmpty());
+}
+
+// The hidden main window costs the start window nothing: it is built once the start window has
+// been drawn, and a bank chosen before then is shown all the same.
+void TestWindows::mainWindowWaitsForStartWindow()
+{
+    auto mainWindows = [] {
+        int count = 0;
+        for (const QWidget *window : QApplication::topLevelWidgets())
+            count += window->objectName() == QLatin1String("Form1");
+        return count;
+    };
+    const int before = mainWindows();
+    ProgramWindows windows;
+    windows.start();
+    QCOMPARE(mainWindows(), before);
+    QVERIFY(QTest::qWaitForWindowExposed(&windows.startWindow()));
+    QTRY_COMPARE(mainWindows(), before + 1);
+    QVERIFY(!windows.mainWindow().isVisible());
 }
 
 void TestWindows::layout_data()
