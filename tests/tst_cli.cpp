@@ -438,12 +438,13 @@ void TestCli::jsonKeepsEveryPathByte()
     shell.start("/bin/sh",
                 {"-c", QStringLiteral("exec \"%1\" check --json \"$(printf 'caf\\351.d10')\" "
                                       "\"$(printf '\\377\\376.d10')\" "
-                                      "\"$(printf 'gone\\351.d10')\" caf\u00e9.d10")
+                                      "\"$(printf 'gone\\351.d10')\" caf\u00e9.d10 "
+                                      "\"$(printf 'cut\\342\\202')\"")
                            .arg(BRINDLE_CLI)});
     QVERIFY(shell.waitForFinished(60000));
     QCOMPARE(shell.exitCode(), 2);
     const QList<QByteArray> lines = shell.readAllStandardOutput().trimmed().split('\n');
-    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.size(), 5);
     QList<QJsonObject> objects;
     for (const QByteArray &line : lines) {
         QJsonParseError problem{};
@@ -468,6 +469,9 @@ void TestCli::jsonKeepsEveryPathByte()
     // A name in UTF-8 is shown as it is, with nothing added.
     QCOMPARE(objects[3]["path"].toString(), QStringLiteral("caf\u00e9.d10"));
     QCOMPARE(objects[3]["failure"].toString().contains(QStringLiteral("caf\u00e9.d10")), true);
+    // A name cut short within a character keeps its end, each stray byte a U+FFFD.
+    QCOMPARE(objects[4]["path"].toString(), QStringLiteral("cut\uFFFD\uFFFD"));
+    QCOMPARE(jsonBytes(objects[4]["path_bytes"]), QByteArray("cut\xE2\x82"));
     QVERIFY(!objects[3].contains("path_bytes") && !objects[3].contains("failure_bytes"));
 }
 

@@ -1,5 +1,6 @@
 #include "support/BankFiles.h"
 
+#include <bank/code_page.h>
 #include <bank/error_list.h>
 #include <platform/ErrorListBox.h>
 #include <strings/CodePageString.h>
@@ -105,7 +106,7 @@ void TestErrorList::userTextOutsideCodePage()
     list.insertPlainText(QStringLiteral("Ж€😀\n"));
     QCOMPARE(bytesOf(list.text()), QByteArray("line\r\n?\x80?\r\n"));
     // The file name in the header can hold any character; what the code page lacks becomes '?'.
-    list.setText(bank::newErrorList(strings::codePageName("Łódź.d10")));
+    list.setText(bank::newErrorList(bank::codePageFileName("Łódź.d10")));
     QVERIFY(list.text().starts_with("Brindle Sound bank \"?\xF3"
                                     "d?.d10\".\r\n"));
 }
@@ -149,7 +150,7 @@ void TestErrorList::fileNamesInCodePage()
 {
     QFETCH(QByteArray, fileName);
     QFETCH(QByteArray, inList);
-    QCOMPARE(bytesOf(strings::codePageName(view(fileName))), inList);
+    QCOMPARE(bytesOf(bank::codePageFileName(view(fileName))), inList);
 }
 
 QTEST_MAIN(TestErrorList)

@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include <bank/code_page.h>
 #include <bank/error_list.h>
 #include <bank/names.h>
 #include <bank/text_controls.h>
@@ -171,7 +172,7 @@ void TForm1::startNewList()
     const std::string name(bank::fileNamePart(m_bankPathBytes));
     m_session = bank::RepairSession(name, bank::visibleText);
     m_bankAccess.reset();
-    Memo1->setText(bank::newErrorList(strings::codePageName(name)));
+    Memo1->setText(bank::newErrorList(bank::codePageFileName(name)));
 }
 
 void TForm1::switchToOrFromList()

@@ -76,6 +76,18 @@ std::string utf8ToCodePage(std::string_view utf8)
     return bytes;
 }
 
+std::string codePageFileName(std::string_view nativeFileName)
+{
+    for (std::string_view rest = nativeFileName; !rest.empty();) {
+        char32_t character = 0;
+        const std::size_t length = utf8CharacterLength(rest, character);
+        if (length == 0)
+            return std::string(nativeFileName);
+        rest.remove_prefix(length);
+    }
+    return utf8ToCodePage(nativeFileName);
+}
+
 std::string listToDisplay(std::string_view listBytes)
 {
     std::string display;

@@ -15,6 +15,11 @@ std::string codePageToUtf8(std::string_view bytes);
 // that is not valid UTF-8.
 std::string utf8ToCodePage(std::string_view utf8);
 
+// A file name as the file system spells it (bytes), in the code page, for the error list. A
+// name that is not UTF-8 was most likely written in the old code page itself (copied from an
+// old Windows disk, say): its bytes are kept as they are.
+std::string codePageFileName(std::string_view nativeFileName);
+
 // The error list as a text box shows it, in UTF-8: each CR LF a line break ('\n'), and a lone
 // CR or LF byte (possible inside a sound name) as its control picture, U+240D or U+240A, so
 // that it survives the trip back to bytes. listFromDisplay() is the way back.

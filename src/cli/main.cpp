@@ -1,22 +1,19 @@
 // brindle-fixer-cli: checks and repairs many banks at once, from a terminal or a script.
 // It does what the window program does, with the same core, so that the two never disagree.
+#include <bank/code_page.h>
 #include <bank/error_list.h>
 #include <bank/errors.h>
 #include <bank/messages.h>
 #include <bank/names.h>
 #include <bank/scan.h>
+#include <bank/text_controls.h>
 #include <cli/terminal_messages.h>
 #include <cli/terminal_text.h>
 #include <files/batch.h>
 #include <program_version.h>
-#include <strings/CodePageString.h>
 
 #include <CLI/CLI.hpp>
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QStringDecoder>
+#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <cstdio>
@@ -29,16 +26,20 @@ namespace {
 
 enum ExitStatus { Handled = 0, ErrorsFound = 1, Failed = 2 };
 
+constexpr char32_t SoftHyphen = 0xAD;
+
 // A line of the error list for a terminal: UTF-8, up to the zero byte where the window's list
 // cuts it, and every byte that does not print written as \xNN.
 std::string forTerminal(std::string_view line)
 {
     std::string shown;
     for (const char byte : bank::beforeFirstZero(line)) {
-        const QString character = strings::fromCodePage(std::string_view(&byte, 1));
-        const QChar decoded = character.front();
-        if (decoded.isPrint() && decoded.category() != QChar::Other_Control) {
-            shown += character.toStdString();
+        const std::string character = bank::codePageToUtf8(std::string_view(&byte, 1));
+        char32_t decoded = 0;
+        bank::utf8CharacterLength(character, decoded);
+        // The controls, and the soft hyphen, which a terminal may not show at all.
+        if (!bank::isTextControl(decoded) && decoded != SoftHyphen) {
+            shown += character;
         } else {
             char escaped[5];
             std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(byte));
@@ -108,49 +109,69 @@ void showAsText(const std::string &bankPath, const bank::Batch::Checked &checked
         std::cout << forTerminal(bank::errorLine(error)) << '\n';
 }
 
+// `bytes` as UTF-8 with U+FFFD for each byte that does not belong to a valid character;
+// `exact` tells whether none was replaced.
+std::string validUtf8(std::string_view bytes, bool &exact)
+{
+    std::string text;
+    text.reserve(bytes.size());
+    exact = true;
+    while (!bytes.empty()) {
+        char32_t character = 0;
+        const std::size_t length = bank::utf8CharacterLength(bytes, character);
+        if (length == 0) {
+            exact = false;
+            bank::appendUtf8(text, 0xFFFD);
+            bytes.remove_prefix(1);
+        } else {
+            text.append(bytes.substr(0, length));
+            bytes.remove_prefix(length);
+        }
+    }
+    return text;
+}
+
 // Sets `key` to `bytes` read as UTF-8. JSON strings cannot hold bytes that are not UTF-8, so
 // then the string shows U+FFFD in their place, and "{key}_bytes" gives every byte exactly, as
 // an array of numbers, from which a program gets the very name back.
-void insertText(QJsonObject &object, const QString &key, std::string_view bytes)
+void insertText(nlohmann::json &object, const std::string &key, std::string_view bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    object.insert(key, QString(utf8.decode(
-                           QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())))));
-    if (!utf8.hasError())
+    bool exact = true;
+    object[key] = validUtf8(bytes, exact);
+    if (exact)
         return;
-    QJsonArray exact;
+    nlohmann::json every = nlohmann::json::array();
     for (const char byte : bytes)
-        exact.append(static_cast<unsigned char>(byte));
-    object.insert(key + QStringLiteral("_bytes"), exact);
+        every.push_back(static_cast<unsigned char>(byte));
+    object[key + "_bytes"] = std::move(every);
 }
 
-void writeJsonLine(const QJsonObject &object)
+// One object on a line, its keys in alphabetical order.
+void writeJsonLine(const nlohmann::json &object)
 {
-    std::cout << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() << '\n';
+    std::cout << object.dump() << '\n';
 }
 
 // A bank's findings as one line of JSON.
 void showAsJson(const std::string &bankPath, const bank::Batch::Checked &checked)
 {
     const bank::ScanResult &scan = checked.scan;
-    QJsonArray found;
+    nlohmann::json found = nlohmann::json::array();
     for (const bank::FoundError &error : scan.found)
-        found.append(QJsonObject{{"number", error.number},
-                                 {"sound", error.sound},
-                                 {"name", strings::fromCodePage(error.name)},
-                                 {"offset", static_cast<qint64>(error.offset)}});
-    QJsonObject line{{"errors", scan.errorCount()},
-                     {"size", static_cast<qint64>(checked.size)},
-                     {"found", found}};
-    insertText(line, QStringLiteral("path"), bankPath);
+        found.push_back({{"number", error.number},
+                         {"sound", error.sound},
+                         {"name", bank::codePageToUtf8(error.name)},
+                         {"offset", error.offset}});
+    nlohmann::json line{{"errors", scan.errorCount()}, {"size", checked.size}, {"found", found}};
+    insertText(line, "path", bankPath);
     writeJsonLine(line);
 }
 
 void failAsJson(const std::string &bankPath, const std::exception &failure)
 {
-    QJsonObject line;
-    insertText(line, QStringLiteral("path"), bankPath);
-    insertText(line, QStringLiteral("failure"), bank::withFullStop(failure.what()));
+    nlohmann::json line = nlohmann::json::object();
+    insertText(line, "path", bankPath);
+    insertText(line, "failure", bank::withFullStop(failure.what()));
     writeJsonLine(line);
 }
 
@@ -160,7 +181,7 @@ int repair(const std::vector<std::string> &banks, const std::string &outputDir, 
     int status = Handled;
     for (const std::string &bankPath : batch.banks()) {
         const std::string name(bank::fileNamePart(bankPath));
-        const bank::Batch::Repaired repaired = batch.repair(bankPath, strings::codePageName(name));
+        const bank::Batch::Repaired repaired = batch.repair(bankPath, bank::codePageFileName(name));
         for (const bank::Outcome &outcome : repaired.outcomes)
             say(bankPath, outcome.message);
         if (repaired.failure) {

@@ -16,8 +16,4 @@ QString fromCodePage(std::string_view bytes);
 // Characters the code page cannot hold become '?'.
 std::string toCodePage(const QString &text);
 
-// A file name as the file system spells it (bytes), in the code page, for the error list. A
-// name that is not UTF-8 is taken to be in the code page already, and kept byte for byte.
-std::string codePageName(std::string_view nativeFileName);
-
 } // namespace strings
