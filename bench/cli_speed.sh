@@ -39,13 +39,13 @@ cat "$work"/many/* "$work/sparse.d10" "$work/dense.d10" > /dev/null # into the p
 echo
 echo "| work | brindle-fixer-cli repair | floor | ratio | goal |"
 echo "|---|---|---|---|---|"
-row "1,000 banks of 29,441 bytes, 69% damaged; floor: cp -r" "at most 1.5" \
+row "1,000 banks of 29,441 bytes, 69% damaged; floor: cp -r" "at most 1.05" \
     "$cli repair --output-dir $out $work/many/*.d10 > /dev/null" "cp -r $work/many $out/copy"
-row "the same with --report; floor: cp -r" "at most 2" \
+row "the same with --report; floor: cp -r" "at most 1.3" \
     "$cli repair --report --output-dir $out $work/many/*.d10 > /dev/null" "cp -r $work/many $out/copy"
-row "512 MiB, one error byte per 64 KiB; floor: cat" "at most 1.25" \
+row "512 MiB, one error byte per 64 KiB; floor: cat" "at most 1.05" \
     "$cli repair --output-dir $out $work/sparse.d10 > /dev/null" "cat $work/sparse.d10 > $out/copy"
-row "512 MiB, one error byte per ~3 KB; floor: cat" "at most 2" \
+row "512 MiB, one error byte per ~3 KB; floor: cat" "at most 1.15" \
     "$cli repair --output-dir $out $work/dense.d10 > /dev/null" "cat $work/dense.d10 > $out/copy"
 row "the same; against tr -d '\\376'" "at most 0.5" \
     "$cli repair --output-dir $out $work/dense.d10 > /dev/null" "tr -d '\\376' < $work/dense.d10 > $out/copy"
