@@ -1,5 +1,6 @@
 #pragma once
 
+#include "page_aligned.h"
 #include "posix_file.h"
 #include <bank/names.h>
 #include <bank/outcome.h>
@@ -52,7 +53,7 @@ private:
                 std::span<const FileIdentity> otherBanks);
 
     PosixFile m_bank;
-    std::vector<std::uint8_t> m_buffer;
+    std::vector<std::uint8_t, PageAligned<std::uint8_t>> m_buffer; // one read of the bank
     std::size_t m_buffered = 0; // bytes of the last read in m_buffer
     bool m_atEnd = false;       // the last read reached the bank's end
     Pieces m_pieces;
