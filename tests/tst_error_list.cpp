@@ -3,7 +3,6 @@
 #include <bank/code_page.h>
 #include <bank/error_list.h>
 #include <platform/ErrorListBox.h>
-#include <strings/CodePageString.h>
 
 #include <QApplication>
 #include <QStringDecoder>
@@ -86,14 +85,17 @@ void TestErrorList::everyByteComesBack()
     QCOMPARE(bytesOf(list.text()), all + "\r\n" + all + "\r\n");
 
     // The code page on its own, and the characters the windows show for it.
-    QCOMPARE(bytesOf(strings::toCodePage(strings::fromCodePage(view(all)))), all);
-    QCOMPARE(strings::fromCodePage("\x80\xC4\xE9\xA0"), QStringLiteral("€Äé\u00A0"));
+    auto fromCodePage = [](std::string_view bytes) {
+        return QString::fromStdString(bank::codePageToUtf8(bytes));
+    };
+    QCOMPARE(bytesOf(bank::utf8ToCodePage(bank::codePageToUtf8(view(all)))), all);
+    QCOMPARE(fromCodePage("\x80\xC4\xE9\xA0"), QStringLiteral("€Äé\u00A0"));
     // The program's own table reads every byte as Qt's windows-1252 converter (ICU) does.
     QStringDecoder reference("windows-1252");
     QVERIFY(reference.isValid());
     for (int byte = 0; byte < 256; ++byte) {
         const char raw = static_cast<char>(byte);
-        QCOMPARE(strings::fromCodePage(std::string_view(&raw, 1)),
+        QCOMPARE(fromCodePage(std::string_view(&raw, 1)),
                  reference.decode(QByteArrayView(&raw, 1)));
     }
 }

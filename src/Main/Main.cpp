@@ -18,7 +18,6 @@
 #include <platform/VisibleText.h>
 #include <platform/WindowLook.h>
 #include <platform/WrappingButton.h>
-#include <strings/CodePageString.h>
 #include <strings/NativePath.h>
 
 #include <QCloseEvent>
