@@ -1,18 +1,43 @@
 // Many banks in the page, as brindle-fixer-cli repair --report does them: every .d10 bank among
 // the files given is checked and repaired in turn, each through a session of its own (the
-// one-bank flow's BankSession), with its repaired copy where it has errors and its error list;
-// everything else is listed as skipped. A failure ends one bank alone. Where the outputs go is
-// the page's: `outputs.open(path)` gives a target for one output file (as the one-bank flow's
-// copy targets: write, close, abort), named by its path relative to the run, beside its bank.
+// one-bank flow's BankSession), with its repaired copy and its error list where it has errors;
+// everything else is listed as skipped. Both outputs of a bank are decided before either is
+// written, so a bank whose list may not be written gets no copy either; a failure ends one bank
+// alone. Where the outputs go is the page's `outputs`:
+//   entry(folders, name)  the path of an output named `name` of a bank in `folders` of the run
+//   key(entry)            what two outputs (or an output and a bank or folder) must not share
+//   open(entry)           a target for one output: { write(bytes), close(), abort() }; a failure
+//                         may carry the browser's `reason`, or a `refusal` ("folder": one is in
+//                         the way)
+//   inArchive             whether the outputs go into one archive, made only at the run's end
 
 import { BankSession, CopyNotSaved } from "./bank_session.mjs";
 
-// What the page says of a file it did not take, or of an output it did not write.
+const plural = (count, one, many = `${one}s`) => `${count} ${count === 1 ? one : many}`;
+
+// What the page says of each file of a run, and of the run as a whole. `quote` shows a name
+// as every message does: in double quotes, its controls made visible.
 export const BatchTexts = {
   notABank: "skipped: not a .d10 bank file",
-  onABank: (name) => `not written: "${name}" is a bank of this run`,
-  twice: (name) => `not written: another bank of this run was saved as "${name}"`,
-  cancelled: "cancelled: nothing written for this bank",
+  written: (entries, inArchive, quote) =>
+    `${inArchive ? "in the archive" : "beside the bank"} as ${entries.map(quote).join(" and ")}`,
+  notWritten: (failure) => `not written: ${failure}`,
+  cancelled: "cancelled",
+  notInArchive: (why) => `not written: ${why}`,
+  notStarted: "not started: cancelled",
+  totals: (rows) => {
+    const count = (outcome) => rows.filter((row) => row.outcome === outcome).length;
+    const banks = rows.length - count("skipped");
+    const errors = rows.reduce((sum, row) => sum + (row.errors ?? 0), 0);
+    const unreadable = rows.filter((row) => row.unreadableName).length;
+    return `${plural(banks, "bank")}: ${count("written")} repaired, ${count("clean")} without ` +
+      `errors, ${count("failed")} failed` +
+      (count("cancelled") ? `, ${count("cancelled")} cancelled` : "") +
+      (count("notStarted") ? `, ${count("notStarted")} not started` : "") +
+      `; ${plural(count("skipped"), "other file")} skipped` +
+      (unreadable ? `; ${plural(unreadable, "file")} with a name this browser could not read in full` : "") +
+      `; ${plural(errors, "error byte")} in all.`;
+  },
 };
 
 // The run was cancelled: the output being written is given up, and no other bank is started.
@@ -22,113 +47,198 @@ class Cancelled extends CopyNotSaved {}
 const PrefetchLimit = 1 << 20;
 const ReadAhead = 8;
 
-const folderOf = (path) => path.slice(0, path.lastIndexOf("/") + 1);
-const nameOf = (path) => path.slice(path.lastIndexOf("/") + 1);
+const pathOf = ({ folders, file }) => [...folders, file.name].join("/");
+// The order a file manager shows: "bank2" before "bank10", letter case aside; names that
+// differ in case alone keep an order of their own.
+const naturalOrder = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
+const byPath = (one, other) => naturalOrder.compare(one.path, other.path) ||
+  (one.path < other.path ? -1 : one.path > other.path ? 1 : 0);
 
-// Repairs the banks among `files` ({ path, file }: its path in the run, "sub/x.d10", and the
-// File) in the order given. `progress(done, total)` is told after each; `isCancelled()` is asked
-// between slices. Returns one row per file: { path, shownPath, skipped, errors, written, failure,
-// message }, where `written` lists the outputs' paths.
+// The files of a run in the order of its rows: `files` are { folders, file }, the File and the
+// names of the folders it lies in within what was chosen.
+export function inRunOrder(files) {
+  return files.map((entry) => ({ ...entry, path: pathOf(entry) })).sort(byPath);
+}
+
+// Repairs the banks among `files` (from inRunOrder()) in their order. `progress(done, total,
+// path)` is told as each bank starts and once all are done; `isCancelled()` is asked between
+// banks and slices; `beforeBank(path)`, when given, is awaited before each bank is read.
+// Returns one row per file: { path, shownPath, outcome, errors, entries, text }, `outcome` one
+// of "skipped", "clean", "written", "failed", "cancelled" and "notStarted", `entries` the
+// outputs written.
 export async function repairBanks(core, files, outputs,
-                                  { progress = () => {}, isCancelled = () => false } = {}) {
-  const banks = new Set(files.filter(({ path }) => core.isBankFileName(nameOf(path)))
-    .map(({ path }) => path));
-  const written = new Set();
+                                  { progress = () => {}, isCancelled = () => false,
+                                    beforeBank = async () => {} } = {}) {
+  const quote = (name) => `"${core.visibleName(name)}"`;
+  const isBank = ({ file }) => core.isBankFileName(file.name);
+  const bankCount = files.filter(isBank).length;
+  // No output lands on a bank or a folder of the run, nor on an output of an earlier bank.
+  const taken = new Map();
+  for (const entry of files.filter(isBank))
+    taken.set(outputs.key(outputs.entry(entry.folders, entry.file.name)), "bank");
+  for (const { folders } of files)
+    for (let depth = 1; depth <= folders.length; ++depth)
+      taken.set(outputs.key(folders.slice(0, depth).join("/")), "folder");
+  const written = new Map(); // by key, the entry written
+  const run = { core, outputs, taken, written, isCancelled, quote };
+
   const rows = [];
   // Small banks are read whole, a few ahead of the one being repaired, so that the browser reads
   // while the core works.
   const ahead = new Map();
   const readAhead = (index) => {
     const entry = files[index];
-    if (!entry || ahead.has(index) || !banks.has(entry.path) || entry.file.size > PrefetchLimit)
-      return;
+    if (!entry || ahead.has(index) || !isBank(entry) || entry.file.size > PrefetchLimit) return;
     const bytes = entry.file.slice(0, entry.file.size).arrayBuffer();
     bytes.catch(() => {}); // a failure is met where the bank is read
     ahead.set(index, bytes);
   };
-  for (const [index, { path, file: chosen }] of files.entries()) {
+  let done = 0;
+  for (const [index, entry] of files.entries()) {
+    const row = { path: entry.path, shownPath: core.visibleName(entry.path), entries: [],
+                  unreadableName: entry.path.includes("\ufffd") };
+    rows.push(row);
+    if (!isBank(entry)) {
+      row.outcome = "skipped";
+      row.text = BatchTexts.notABank;
+      continue;
+    }
+    if (!isCancelled()) {
+      progress(done, bankCount, row.shownPath);
+      await beforeBank(entry.path);
+    }
+    if (isCancelled()) {
+      row.outcome = "notStarted";
+      row.text = BatchTexts.notStarted;
+      continue;
+    }
     for (let next = index; next <= index + ReadAhead; ++next) readAhead(next);
     const bytes = ahead.get(index);
     ahead.delete(index);
+    const chosen = entry.file;
     const file = !bytes ? chosen : {
       name: chosen.name, size: chosen.size,
       read: async (from, to) => new Uint8Array(await bytes).subarray(from, to),
     };
-    const row = { path, shownPath: core.visibleName(path), written: [] };
-    rows.push(row);
-    if (!banks.has(path)) {
-      row.skipped = BatchTexts.notABank;
-    } else if (isCancelled()) {
-      row.failure = BatchTexts.cancelled;
-    } else {
-      await repairOne(core, path, file, outputs, { banks, written, row, isCancelled });
-    }
-    progress(index + 1, files.length);
+    await repairOne(run, entry.folders, file, row);
+    ++done;
   }
+  progress(done, bankCount, null);
   return rows;
 }
 
-// Where an output of a bank may go: never over a bank of the run, never over an output an
-// earlier bank of the run wrote.
-function refusal(outputPath, { banks, written }) {
-  if (banks.has(outputPath)) return BatchTexts.onABank(nameOf(outputPath));
-  if (written.has(outputPath)) return BatchTexts.twice(nameOf(outputPath));
+// The rows of a run whose archive was not made (cancelled, or not saved): what they wrote went
+// nowhere, `why`.
+export function notDelivered(rows, why) {
+  for (const row of rows.filter((row) => row.outcome === "written")) {
+    row.outcome = "cancelled";
+    row.entries = [];
+    row.text = BatchTexts.notInArchive(why);
+  }
+}
+
+// Whether `entry` may be written, in the command line's words when it may not.
+function refusal(entry, { core, outputs, taken, written }) {
+  const key = outputs.key(entry);
+  const shown = core.visibleName(entry);
+  if (taken.has(key)) return core.refusedOutput(shown, taken.get(key));
+  if (written.has(key))
+    return core.refusedOutput(shown, written.get(key) === entry ? "taken" : "case");
   return null;
 }
 
-async function repairOne(core, path, file, outputs, { banks, written, row, isCancelled }) {
+async function repairOne(run, folders, file, row) {
+  const { core, outputs, written, isCancelled } = run;
   const session = new BankSession(core, file);
+  const entries = [outputs.entry(folders, session.repairedName()),
+                   outputs.entry(folders, session.errorListName())];
+  const targets = [];
+  let failure = null; // what the row says when an output was refused or could not be written
+  const give = (text) => {
+    failure = text;
+    return new CopyNotSaved(text);
+  };
+  // Opens the target of `entry`, or says why it cannot be written.
+  const open = async (entry) => {
+    try {
+      const target = await outputs.open(entry);
+      targets.push(target);
+      return target;
+    } catch (openFailure) {
+      const shown = core.visibleName(entry);
+      throw give(openFailure && openFailure.refusal ? core.refusedOutput(shown, openFailure.refusal)
+                                                    : core.cannotWrite(shown, reasonOf(openFailure)));
+    }
+  };
   try {
-    const folder = folderOf(path);
-    const copyPath = folder + session.repairedName();
+    // Asked once the scan has found error bytes: both names are decided, and both targets
+    // opened, before a byte of either is written.
     const openCopy = async () => {
-      const refused = refusal(copyPath, { banks, written });
-      if (refused) throw new CopyNotSaved(refused);
-      const target = await outputs.open(copyPath);
+      for (const entry of entries) {
+        const refused = refusal(entry, run);
+        if (refused) throw give(refused);
+      }
+      const [copy] = [await open(entries[0]), await open(entries[1])];
       return {
         write: async (bytes) => {
-          if (isCancelled()) throw new Cancelled(BatchTexts.cancelled);
-          await target.write(bytes);
+          if (isCancelled()) {
+            failure = BatchTexts.cancelled;
+            throw new Cancelled();
+          }
+          try {
+            await copy.write(bytes);
+          } catch (writeFailure) {
+            throw give(core.cannotWrite(core.visibleName(entries[0]), reasonOf(writeFailure)));
+          }
         },
         close: async () => {
-          await target.close();
-          written.add(copyPath);
-          row.written.push(copyPath);
+          try {
+            await copy.close();
+          } catch (closeFailure) {
+            throw give(core.cannotWrite(core.visibleName(entries[0]), reasonOf(closeFailure)));
+          }
+          targets.shift();
           return { savedAs: session.repairedName(), note: "" };
         },
-        abort: () => target.abort(),
+        abort: async () => {},
       };
     };
     const repaired = await session.repair(session.newList(), openCopy);
     row.errors = repaired.errors;
-    row.message = repaired.message;
     if (repaired.failed) {
-      row.failure = isCancelled() ? BatchTexts.cancelled : repaired.message;
+      row.outcome = failure === BatchTexts.cancelled ? "cancelled" : "failed";
+      row.text = failure ? BatchTexts.notWritten(failure) : repaired.message;
+      return;
+    }
+    if (targets.length === 0) {
+      row.outcome = "clean"; // its one message says so
+      row.text = repaired.message;
       return;
     }
     const saved = session.save(repaired.list);
-    if (!saved.file) return; // a clean bank: its one message says so
-    const listPath = folder + saved.file.name;
-    const refused = refusal(listPath, { banks, written });
-    if (refused) {
-      row.failure = refused;
+    const list = targets[0];
+    try {
+      await list.write(saved.file.bytes);
+      await list.close();
+    } catch (listFailure) {
+      // The copy stands, as where the command line cannot write the list after it.
+      written.set(outputs.key(entries[0]), entries[0]);
+      row.entries = [entries[0]];
+      row.outcome = "failed";
+      row.text = BatchTexts.notWritten(core.cannotWrite(core.visibleName(entries[1]),
+                                                        reasonOf(listFailure)));
       return;
     }
-    const target = await outputs.open(listPath);
-    try {
-      await target.write(saved.file.bytes);
-      await target.close();
-    } catch (failure) {
-      await target.abort().catch(() => {});
-      throw failure;
-    }
-    written.add(listPath);
-    row.written.push(listPath);
-    row.message += "\n" + saved.message;
-  } catch (failure) {
-    row.failure = failure instanceof Cancelled ? BatchTexts.cancelled
-      : String(failure && failure.message || failure);
+    targets.shift();
+    for (const entry of entries) written.set(outputs.key(entry), entry);
+    row.entries = entries;
+    row.outcome = "written";
+    row.text = BatchTexts.written(entries, outputs.inArchive, run.quote);
   } finally {
+    for (const target of targets) await target.abort().catch(() => {});
     session.forget();
   }
 }
+
+const reasonOf = (failure) => failure && failure.reason ||
+  String(failure && failure.message || failure);

@@ -68,6 +68,11 @@ export class BankSession {
     return this.bank.repairedName();
   }
 
+  // "err-{base}.txt", the name the list is saved under.
+  errorListName() {
+    return this.bank.errorListName();
+  }
+
   // Bytes `from` to `to` of the bank (fewer only where the bank ends): every one of them, or a
   // failure. A file removed or changed since it was chosen may read short without an error.
   async read(from, to) {

@@ -15,6 +15,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -81,6 +82,9 @@ public:
     // "corr-{name}", the name the copy is offered under.
     std::string repairedName() const { return m_session.repairedFileName(); }
 
+    // "err-{base}.txt", the name the list is saved under.
+    std::string errorListName() const { return m_session.errorListFileName(); }
+
     // The repair's message once its copy is saved as `savedAs`.
     std::string repairMessage(const std::string &savedAs) const
     {
@@ -110,9 +114,9 @@ public:
         const std::string bytes = bank::listFromDisplay(list);
         val file = val::object();
         file.set("name", m_session.errorListFileName());
-        // A copy the page keeps, not a view.
-        file.set("bytes",
-                 val(emscripten::typed_memory_view(bytes.size(), bytes.data())).call<val>("slice"));
+        // A copy the page keeps, not a view; unsigned, as every byte that leaves the core, so
+        // that what reads it (an archive's checksum) sees 0xE4 and not -28.
+        file.set("bytes", bytesOf(bytes).call<val>("slice"));
         result.set("message", shown(m_session.listSavedMessage(m_session.errorListFileName())));
         result.set("file", file);
         return result;
@@ -129,6 +133,12 @@ private:
         return val(emscripten::typed_memory_view(m_output.size(), m_output.data()));
     }
 
+    static val bytesOf(const std::string &bytes)
+    {
+        return val(emscripten::typed_memory_view(
+            bytes.size(), reinterpret_cast<const std::uint8_t *>(bytes.data())));
+    }
+
     bank::RepairSession m_session;
     std::vector<std::uint8_t> m_input;
     std::vector<std::uint8_t> m_output;
@@ -138,6 +148,25 @@ private:
 std::string visibleName(const std::string &name)
 {
     return bank::visibleText(name);
+}
+
+// A failure about the output `output` (as the page shows it) in the command line's words, for
+// `reason` in the browser's.
+std::string cannotWrite(const std::string &output, const std::string &reason)
+{
+    return bank::cannotWriteText(output, reason);
+}
+
+// An output of a run over many banks refused, in the command line's words: it would land on a
+// bank of the run ("bank"), on a folder ("folder"), where an earlier bank of the run was saved
+// ("taken"), or under such a name in other letter case ("case").
+std::string refusedOutput(const std::string &output, const std::string &why)
+{
+    const std::string reason = why == "bank"     ? bank::InOutError(bank::SameAsBank).what()
+                               : why == "folder" ? bank::InOutError(EISDIR).what()
+                               : why == "case"   ? bank::takenInOtherCaseReason()
+                                                 : bank::takenByAnotherBankReason();
+    return bank::cannotWriteText(output, reason);
 }
 
 // Whether a file may be loaded as a bank, by its name.
@@ -159,9 +188,12 @@ EMSCRIPTEN_BINDINGS(brindle_core)
         .function("copy", &PageBank::copy)
         .function("finishCopy", &PageBank::finishCopy)
         .function("repairedName", &PageBank::repairedName)
+        .function("errorListName", &PageBank::errorListName)
         .function("repairMessage", &PageBank::repairMessage)
         .function("readFailure", &PageBank::readFailure)
         .function("save", &PageBank::save);
     emscripten::function("visibleName", &visibleName);
     emscripten::function("isBankFileName", &isBankFile);
+    emscripten::function("cannotWrite", &cannotWrite);
+    emscripten::function("refusedOutput", &refusedOutput);
 }

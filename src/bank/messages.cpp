@@ -74,6 +74,22 @@ std::string listSavedMessage(std::string_view listName)
     return "Error list was saved to file " + quoted(listName) + " .";
 }
 
+std::string cannotWriteText(std::string_view output, std::string_view failure)
+{
+    return "cannot write " + quoted(output) + ": " + withFullStop(std::string(failure));
+}
+
+std::string takenByAnotherBankReason()
+{
+    return "Another bank in this call was saved under that name";
+}
+
+std::string takenInOtherCaseReason()
+{
+    return "Another bank in this call was saved under that name in other letter case, which "
+           "Windows and macOS take for the same name";
+}
+
 std::string keptPrivateNote()
 {
     return "\r\nIt is kept private (mode 0600): the owner of the file it replaces, or of its "

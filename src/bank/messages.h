@@ -36,6 +36,17 @@ std::optional<std::string> whyNothingToSave(std::string_view name,
 // The export saved the error list.
 std::string listSavedMessage(std::string_view listName);
 
+// A failure about one of a bank's outputs, `output` as the caller shows it: "cannot write
+// \"{output}\": {failure}." (the full stop added as the error box adds it). The command line puts
+// it after the bank's path; a list of many banks puts it in the bank's row.
+std::string cannotWriteText(std::string_view output, std::string_view failure);
+
+// Why an output of a run over many banks is refused: an earlier bank of the run was saved
+// under that name, or under the same name in other letter case (which the disks of Windows and
+// macOS take for one name).
+std::string takenByAnotherBankReason();
+std::string takenInOtherCaseReason();
+
 // What follows the message of an output kept private (see ReplacementFile::create).
 std::string keptPrivateNote();
 

@@ -5,8 +5,6 @@
 
 namespace cli {
 
-using bank::quoted;
-
 std::string checkSummary(std::string_view bankPath, int errorCount)
 {
     const std::string counted = errorCount == 0   ? "no errors"
@@ -18,10 +16,9 @@ std::string checkSummary(std::string_view bankPath, int errorCount)
 std::string failureLine(std::string_view bankPath, std::string_view failureText,
                         std::string_view outputPath)
 {
-    const std::string where =
-        outputPath.empty() ? std::string() : "cannot write " + quoted(outputPath) + ": ";
-    return std::string(CommandLineName) + ": " + std::string(bankPath) + ": " + where +
-           bank::withFullStop(std::string(failureText));
+    const std::string what = outputPath.empty() ? bank::withFullStop(std::string(failureText))
+                                                : bank::cannotWriteText(outputPath, failureText);
+    return std::string(CommandLineName) + ": " + std::string(bankPath) + ": " + what;
 }
 
 std::string standardOutputFailure(int error)

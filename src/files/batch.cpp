@@ -3,6 +3,7 @@
 #include "list_export.h"
 #include <bank/error_list.h>
 #include <bank/errors.h>
+#include <bank/messages.h>
 #include <bank/names.h>
 #include <bank/scan.h>
 
@@ -43,7 +44,7 @@ void Batch::refuseWrittenNames(const std::vector<std::string> &outputs)
 {
     for (const std::string &output : outputs)
         if (m_written.count(keyOf(output)))
-            throw FileError("Another bank in this call was saved under that name", output);
+            throw FileError(takenByAnotherBankReason(), output);
 }
 
 Outcome Batch::remember(Outcome outcome)

@@ -219,6 +219,15 @@ export class Page {
     await input.uploadFile(...files);
   }
 
+  // Drops the files and folders at `paths` on the page, as a file manager does (Chromium).
+  async dropFiles(paths) {
+    const session = await this.page.createCDPSession();
+    const data = { items: [], files: paths, dragOperationsMask: 1 };
+    for (const type of ["dragEnter", "dragOver", "drop"])
+      await session.send("Input.dispatchDragEvent", { type, x: 100, y: 100, data });
+    await session.detach();
+  }
+
   // The files handed to the downloads since the last call, by name, with their bytes.
   async takeDownloads() {
     return decoded(await this.page.evaluate(TakeDownloads));

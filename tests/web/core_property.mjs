@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import test from "node:test";
 import { BankSession, CopyInMemory, CopyNotSaved } from "../../web/bank_session.mjs";
-import { BatchTexts, repairBanks } from "../../web/bank_batch.mjs";
+import { BatchTexts, inRunOrder, repairBanks } from "../../web/bank_batch.mjs";
 import { cleanBank, generatedBank, repairedByCli, unusualNamesBank, withErrorsAt }
   from "./banks.mjs";
 
@@ -46,6 +46,8 @@ async function repairInCore(core, name, bytes, sliceSize) {
   const copy = made.blob ? Buffer.from(await made.blob.arrayBuffer()) : null;
   const saved = session.save(repaired.list);
   session.forget();
+  // Unsigned, as every byte that leaves the core: a checksum over them must see 0xE4, not -28.
+  if (saved.file) assert.ok(saved.file.bytes instanceof Uint8Array, saved.file.bytes.constructor.name);
   return { copy, list: saved.file ? Buffer.from(saved.file.bytes) : null, listShows: repaired.listShows,
            repairMessage: repaired.message, saveMessage: saved.message };
 }
@@ -158,6 +160,9 @@ test("short files are called short", async () => {
 // Outputs kept in memory by their paths, as the page's archive takes them: each whole.
 function outputsInMemory(made) {
   return {
+    entry: (folders, name) => [...folders, name].join("/"),
+    key: (entry) => entry,
+    inArchive: false,
     open: async (path) => {
       const copy = new CopyInMemory();
       return { write: (bytes) => copy.write(bytes),
@@ -193,7 +198,7 @@ test("many banks at once, as the command line repairs them", async () => {
     const cli = repairedByCli(cliPath, names.filter((name) => /\.d10$/i.test(name))
       .map((name) => join(folder, name)), out);
     const made = new Map();
-    const files = names.map((name) => ({ path: name, file: fileOf(name, banks.get(name)) }));
+    const files = inRunOrder(names.map((name) => ({ folders: [], file: fileOf(name, banks.get(name)) })));
     const rows = await repairBanks(core, files, outputsInMemory(made));
     for (const [name, { copy, list }] of cli.files) {
       const base = name.slice(0, name.lastIndexOf("."));
@@ -202,19 +207,19 @@ test("many banks at once, as the command line repairs them", async () => {
     }
     const cliWrote = [...cli.files.values()].reduce((sum, { copy, list }) => sum + !!copy + !!list, 0);
     assert.equal(made.size, cliWrote);
-    assert.deepEqual(rows.filter((row) => row.skipped).map((row) => row.path), ["notes.txt"]);
-    assert.equal(rows.find((row) => row.path === "notes.txt").skipped, BatchTexts.notABank);
+    assert.deepEqual(rows.filter((row) => row.outcome === "skipped").map((row) => row.path), ["notes.txt"]);
+    assert.equal(rows.find((row) => row.path === "notes.txt").text, BatchTexts.notABank);
     assert.equal(rows.find((row) => row.path === "damaged.d10").errors, 2);
     assert.equal(rows.find((row) => row.path === "line\nfeed\u202e.d10").shownPath,
                  "line\u240afeed<U+202E>.d10");
 
     // One bank that cannot be read fails alone.
     const failing = files.map((entry) => entry.path !== "damaged.d10" ? entry
-      : { path: entry.path, file: { name: entry.path, size: 30000, slice: () => new Blob([]) } });
+      : { ...entry, file: { name: entry.path, size: 30000, slice: () => new Blob([]) } });
     const again = new Map();
     const failed = await repairBanks(core, failing, outputsInMemory(again));
-    assert.match(failed.find((row) => row.path === "damaged.d10").failure, /^Cannot read file/);
-    assert.equal(failed.filter((row) => row.failure).length, 1);
+    assert.match(failed.find((row) => row.path === "damaged.d10").text, /^Cannot read file/);
+    assert.equal(failed.filter((row) => row.outcome === "failed").length, 1);
     assert.equal(again.size, cliWrote - 2);
 
     // Cancelled while the large bank is copied: nothing of it, and no bank after it.
@@ -222,13 +227,13 @@ test("many banks at once, as the command line repairs them", async () => {
     let slices = 0;
     const cancelled = new Map();
     const partial = await repairBanks(core, order.map((name) => ({
-      path: name, file: { ...fileOf(name, banks.get(name)),
+      path: name, folders: [], file: { ...fileOf(name, banks.get(name)),
                           slice: (from, to) => { if (name === "large.d10") ++slices;
                                                   return new Blob([banks.get(name)]).slice(from, to); } } })),
       outputsInMemory(cancelled), { isCancelled: () => slices > 1 });
     assert.deepEqual([...cancelled.keys()], ["corr-damaged.d10", "err-damaged.txt"]);
-    assert.deepEqual(partial.map((row) => row.failure || ""),
-                     ["", BatchTexts.cancelled, BatchTexts.cancelled, BatchTexts.cancelled]);
+    assert.deepEqual(partial.map((row) => row.outcome),
+                     ["written", "cancelled", "notStarted", "notStarted"]);
   } finally {
     rmSync(work, { recursive: true, force: true });
   }

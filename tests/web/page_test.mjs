@@ -8,8 +8,9 @@
 // answer the real one), and the refusal where no route holds a copy (WebKit).
 // Usage: node page_test.mjs BUILD_WEB_DIR BRINDLE_FIXER_CLI [SCREENSHOT_DIR] [ENGINE...]
 import assert from "node:assert/strict";
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, truncateSync, unlinkSync,
-         writeFileSync, openSync, writeSync, closeSync } from "node:fs";
+import { execFileSync, spawnSync } from "node:child_process";
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync,
+         truncateSync, unlinkSync, writeFileSync, openSync, writeSync, closeSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -63,6 +64,7 @@ const hugeCopy = join(work, "huge-cli", `corr-${Huge}`);
 const Many = join(work, "many");
 let manyExpected;
 let manyTotals; // the start of the summary's totals, with `failed` banks failed
+let manyCount;  // how many error bytes brindle-fixer-cli counted in a bank of the folder, by name
 const manyBanks = () => [
   ["a large.d10", withErrorsAt(cleanBank(24 * MiB + 3), [300, 12 * MiB])],
   ["clean.d10", cleanBank()], ["damaged.d10", withErrorsAt(cleanBank(), [300, 301, 9000])],
@@ -104,12 +106,18 @@ before(async () => {
     .map((name) => join(Many, name)), join(work, "many-cli"));
   manyExpected = new Map();
   const repairedCount = [...manyCli.files.values()].filter(({ copy }) => copy).length;
-  manyTotals = (failed = 0) => `20 banks: ${repairedCount - failed} repaired, ` +
-    `${20 - repairedCount} without errors, ${failed} failed; 1 other files skipped;`;
+  // `leftOut` banks with errors not chosen.
+  manyTotals = (failed = 0, leftOut = 0) => `${20 - leftOut} banks: ` +
+    `${repairedCount - leftOut - failed} repaired, ${20 - repairedCount} without errors, ` +
+    `${failed} failed; 1 other file skipped;`;
+  // Under its name in the archive, where a line feed cannot stand.
   for (const [name, { copy, list }] of manyCli.files) {
-    if (copy) manyExpected.set(`corr-${name}`, copy);
-    if (list) manyExpected.set(`err-${name.slice(0, name.lastIndexOf("."))}.txt`, list);
+    const inArchive = name.replaceAll("\n", "_");
+    if (copy) manyExpected.set(`corr-${inArchive}`, copy);
+    if (list) manyExpected.set(`err-${inArchive.slice(0, inArchive.lastIndexOf("."))}.txt`, list);
   }
+  manyCount = (name) => Number(manyCli.printed.split("\n")
+    .find((line) => line.startsWith(`${join(Many, name)}: File `)).match(/has (\d+) errors/)[1]);
   if (needs("chromium", "firefox")) {
     writeLargeBank(join(banks, Huge), 512 * MiB, 3000);
     mkdirSync(join(work, "huge-cli"));
@@ -449,44 +457,128 @@ const chooseInPage = (file) => `(() => { const data = new DataTransfer(); data.i
   const input = document.getElementById("bank"); input.files = data.files;
   input.dispatchEvent(new Event("change", { bubbles: true })); })()`;
 
-// The outputs in the archive the page handed to the downloads, by their names.
-const unpacked = (files) => {
+// The archive the page handed to the downloads, as a user's unpacker meets it: every checksum
+// verified (Debian's unzip -t), every entry a plain file made on Unix under a path that stays in
+// its folder, and unpacked into an empty folder, beside which nothing lands. Its files, by their
+// paths in it.
+const UnsafeEntry = /^\/|\\|[\u0000-\u001f\u007f]|(^|\/)\.{1,2}(\/|$)/;
+function unpacked(files) {
   const archive = files.get("brindle-fixer-outputs.zip");
   assert.ok(archive, `no archive among ${[...files.keys()]}`);
-  return new Map(Object.entries(unzipSync(new Uint8Array(archive)))
-    .map(([path, bytes]) => [path.slice(path.lastIndexOf("/") + 1), Buffer.from(bytes)]));
+  const place = mkdtempSync(join(work, "unpacked-"));
+  try {
+    const zip = join(place, "outputs.zip");
+    writeFileSync(zip, archive);
+    const tested = spawnSync("unzip", ["-tq", zip], { encoding: "utf8" });
+    assert.equal(tested.status, 0, `unzip -t: ${tested.stdout}${tested.stderr}`);
+    const entries = Object.keys(unzipSync(new Uint8Array(archive)));
+    for (const entry of entries) assert.doesNotMatch(entry, UnsafeEntry);
+    const listed = execFileSync("zipinfo", [zip], { encoding: "utf8" }).split("\n").slice(2, -2);
+    assert.equal(listed.length, entries.length);
+    for (const line of listed) assert.match(line, /^-rw-r--r-- +\S+ unx /);
+    execFileSync("unzip", ["-qq", zip, "-d", join(place, "into")]);
+    assert.deepEqual(readdirSync(place).sort(), ["into", "outputs.zip"]);
+    const found = new Map();
+    const walk = (folder, prefix) => {
+      for (const name of readdirSync(folder)) {
+        const path = join(folder, name);
+        if (statSync(path).isDirectory()) walk(path, `${prefix}${name}/`);
+        else found.set(prefix + name, readFileSync(path));
+      }
+    };
+    walk(join(place, "into"), "");
+    return found;
+  } finally {
+    rmSync(place, { recursive: true, force: true });
+  }
+}
+const byName = (outputs) =>
+  new Map([...outputs].map(([path, bytes]) => [path.slice(path.lastIndexOf("/") + 1), bytes]));
+const assertSameOutputs = (outputs, expected = manyExpected) => {
+  assert.deepEqual([...outputs.keys()].sort(), [...expected.keys()].sort());
+  for (const [name, bytes] of expected) assertSameBytes(outputs.get(name), bytes, name);
 };
-const assertSameOutputs = (outputs) => {
-  assert.deepEqual([...outputs.keys()].sort(), [...manyExpected.keys()].sort());
-  for (const [name, bytes] of manyExpected) assertSameBytes(outputs.get(name), bytes, name);
+const summaryRows = (page) => page.evaluate(`[...document.querySelectorAll("#summary-rows tr")]
+  .map((row) => [...row.cells].map((cell) => cell.textContent))`);
+const rowOf = (rows, name) => {
+  const row = rows.find(([path]) => path === name || path.endsWith(`/${name}`));
+  assert.ok(row, `no row of ${name} among ${rows.map(([path]) => path)}`);
+  return row;
 };
 // The files of the folder of many banks, chosen as the engine allows: Chromium takes the
-// folder itself; Firefox's driver takes files only, all of them.
+// folder itself; the drivers of Firefox and WebKit take files only, all of them but, in
+// WebKit's, the bank whose name holds a line feed, which WebDriver takes for the end of a name.
+const manyInput = engine === "chromium" ? "folder" : "banks";
+const lineFeedChosen = engine !== "webkit";
+const chosenBanks = () => manyBanks().filter(([name]) => lineFeedChosen || !name.includes("\n"));
+const chosenTotals = (failed = 0) => manyTotals(failed, lineFeedChosen ? 0 : 1);
+const chosenExpected = () =>
+  new Map([...manyExpected].filter(([name]) => lineFeedChosen || !name.includes("line_feed")));
 const chooseMany = (page) => engine === "chromium"
   ? page.chooseFiles("#folder", [Many])
-  : page.chooseFiles("#banks", manyBanks().map(([name]) => join(Many, name)));
+  : page.chooseFiles("#banks", chosenBanks().map(([name]) => join(Many, name)));
+// Holds the next run of many banks before it reads the bank named `name`, until the test
+// calls window.release() in the page.
+const holdAt = (page, name) => page.evaluate(`(() => {
+  window.BrindleTestSeams = window.BrindleTestSeams || {};
+  window.heldAt = null;
+  window.BrindleTestSeams.beforeBank = (path) => {
+    if (path !== ${JSON.stringify(name)} && !path.endsWith(${JSON.stringify(`/${name}`)})) return;
+    window.heldAt = path;
+    return new Promise((resolve) => { window.release = resolve; });
+  };
+})()`);
+// What brindle-fixer-cli says of the one failing bank among `banks`, made in a folder of their
+// own (a name ending in "/" makes a folder), after the bank's name.
+function cliFailure(banks, failing) {
+  const folder = mkdtempSync(join(work, "cli-failure-"));
+  for (const [name, bytes] of banks)
+    if (name.endsWith("/")) mkdirSync(join(folder, name));
+    else writeFileSync(join(folder, name), bytes);
+  const run = spawnSync(resolve(cli), ["repair", "--report", ...banks.map(([name]) => name)
+    .filter((name) => !name.endsWith("/"))], { cwd: folder, encoding: "utf8" });
+  rmSync(folder, { recursive: true, force: true });
+  const line = run.stderr.split("\n").find((text) => text.startsWith(`brindle-fixer-cli: ${failing}: `));
+  assert.ok(line, run.stderr);
+  return line.slice(`brindle-fixer-cli: ${failing}: `.length);
+}
 
 if (routes.includes("many banks")) {
-  test("many banks chosen at once: every output as the command line writes it, in one archive",
-       async () => {
+  test("many banks chosen at once: every output as the command line writes it, in an archive " +
+       "every unzip accepts; the totals first, the rows in a file manager's order", async () => {
     const page = await openPage();
+    await page.evaluate(`document.getElementById(${JSON.stringify(manyInput)}).focus()`);
     const run = await pressWith(page, () => chooseMany(page), async () => {}, 300000);
-    assert.ok(run.message.startsWith(manyTotals()), run.message);
+    assert.ok(run.message.startsWith(chosenTotals()), run.message);
     assert.match(run.message, /error bytes in all\.\nThis page handed the archive/);
-    assertSameOutputs(unpacked(run.files));
-    const rows = await page.evaluate(`[...document.querySelectorAll("#summary-rows tr")]
-      .map((row) => [...row.cells].map((cell) => cell.textContent))`);
-    assert.equal(rows.length, 21);
-    assert.deepEqual(rows.find(([name]) => name.endsWith("notes.txt")).slice(1),
-                     ["", "skipped: not a .d10 bank file"]);
-    assert.ok(rows.some(([name]) => name.endsWith("line\u240afeed<U+202E>.d10")));
+    const outputs = unpacked(run.files);
+    assertSameOutputs(byName(outputs), chosenExpected());
+    const rows = await summaryRows(page);
+    assert.equal(rows.length, chosenBanks().length);
+    const names = rows.map(([path]) => path.slice(path.lastIndexOf("/") + 1));
+    assert.ok(names.indexOf("generated 2.d10") < names.indexOf("generated 10.d10"), String(names));
+    assert.deepEqual(rowOf(rows, "notes.txt").slice(1), ["", "skipped: not a .d10 bank file"]);
+    // Where each output is, as the archive names it; a name's controls shown, not acting.
+    const folder = engine === "chromium" ? "many/" : "";
+    if (lineFeedChosen) {
+      assert.deepEqual(rowOf(rows, "line\u240afeed<U+202E>.d10").slice(1),
+                       ["1", `in the archive as "${folder}corr-line_feed<U+202E>.d10" and ` +
+                             `"${folder}err-line_feed<U+202E>.txt"`]);
+      assert.ok(outputs.has(`${folder}corr-line_feed\u202e.d10`));
+    }
+    assert.equal((await state(page)).focus, manyInput);
+    assert.equal(await page.evaluate(`document.getElementById("summary-totals")
+      .compareDocumentPosition(document.querySelector("#summary table")) & Node.DOCUMENT_POSITION_FOLLOWING`),
+                 4);
     if (screenshots && engine === "chromium") {
       mkdirSync(screenshots, { recursive: true });
       await page.evaluate("document.querySelector('.many').scrollIntoView()");
       writeFileSync(join(screenshots, "web-page-many.png"), await page.screenshot(760, 900, 1));
     }
-    const summary = await press(page, "save-summary");
-    assert.match(summary.files.get("brindle-fixer-summary.txt").toString(), /\tskipped: not a \.d10 bank file\n/);
+    const summary = (await press(page, "save-summary")).files.get("brindle-fixer-summary.txt").toString();
+    assert.ok(summary.startsWith(chosenTotals()), summary);
+    assert.match(summary, /\tskipped: not a \.d10 bank file\n/);
+    assert.doesNotMatch(summary, /[\u0000-\u0008\u000b-\u001f\u007f\u202e]/);
   });
 
   test("many banks dropped: the same outputs", async () => {
@@ -500,29 +592,186 @@ if (routes.includes("many banks")) {
 
   // Chromium reads a removed bank of a chosen folder as it was; one cut short it refuses, as
   // Firefox does.
-  test("a bank cut short during the run fails alone; a cancelled run makes no archive", async () => {
+  test("a bank cut short during the run fails alone", async () => {
     const page = await openPage();
     const last = join(Many, "z last.d10");
+    // Held before any bank is read, so that the last is read once it is cut.
+    await holdAt(page, "a large.d10");
     const run = await pressWith(page, async () => {
-      await page.chooseFiles("#banks", manyBanks().map(([name]) => join(Many, name)));
+      await page.chooseFiles("#banks", chosenBanks().map(([name]) => join(Many, name)));
+      await page.waitFor("window.heldAt !== null");
       truncateSync(last, 100);
+      await page.evaluate("window.release()");
     }, async () => {}, 300000);
     writeFileSync(last, manyBanks().find(([name]) => name === "z last.d10")[1]);
-    assert.ok(run.message.startsWith(manyTotals(1)), run.message);
-    const outputs = unpacked(run.files);
+    assert.ok(run.message.startsWith(chosenTotals(1)), run.message);
+    const outputs = byName(unpacked(run.files));
     assert.equal(outputs.has("corr-z last.d10"), false);
-    assert.equal(outputs.size, manyExpected.size - 2);
-    const rows = await page.evaluate(`[...document.querySelectorAll("#summary-rows tr")]
-      .map((row) => [...row.cells].map((cell) => cell.textContent))`);
-    assert.match(rows.find(([name]) => name.endsWith("z last.d10"))[2], /^Cannot read file "z last\.d10"\./);
+    assert.equal(outputs.size, chosenExpected().size - 2);
+    assert.match(rowOf(await summaryRows(page), "z last.d10")[2], /^Cannot read file "z last\.d10"\./);
+  });
 
-    const cancelled = await pressWith(page, async () => {
-      await chooseMany(page);
-      await page.waitFor("!document.getElementById('cancel').hidden");
-      await page.evaluate("document.getElementById('cancel').click()");
-    }, async () => {}, 300000);
-    assert.match(cancelled.message, /\nCancelled: no archive was made\.$/);
-    assert.equal(cancelled.downloads, 0);
+  // Cancel while the run waits before a bank: that bank and those after it are not started;
+  // what came before went nowhere, since the archive is not made.
+  for (const [moment, held] of [["before the first bank", "a large.d10"],
+                                ["in the middle", "generated 3.d10"],
+                                ["before the last bank", "z last.d10"]]) {
+    test(`a run cancelled ${moment}: no archive, and rows that say so`, async () => {
+      const page = await openPage();
+      await holdAt(page, held);
+      const run = await pressWith(page, async () => {
+        await page.chooseFiles("#banks", chosenBanks().map(([name]) => join(Many, name)));
+        await page.waitFor("window.heldAt !== null");
+        const during = await page.evaluate(`({
+          progress: document.getElementById("progress-text").textContent,
+          focus: document.activeElement.id })`);
+        assert.match(during.progress, new RegExp(`^Bank \\d+ of ${chosenBanks().length - 1}: ${held}$`));
+        assert.equal(during.focus, "cancel");
+        await page.evaluate("(document.getElementById('cancel').click(), window.release())");
+      }, async () => {}, 300000);
+      assert.match(run.message, /\nCancelled: no archive was made\.$/);
+      assert.equal(run.downloads, 0);
+      const rows = await summaryRows(page);
+      const heldAt = rows.findIndex(([path]) => path === held);
+      const banks = rows.filter(([path]) => path !== "notes.txt");
+      const notStarted = rows.slice(heldAt).filter(([path]) => path !== "notes.txt");
+      for (const [, errors, result] of notStarted) assert.deepEqual([errors, result], ["", "not started: cancelled"]);
+      const before = rows.slice(0, heldAt).filter(([path]) => path !== "notes.txt");
+      const cancelled = before.filter(([, , result]) => result === "not written: cancelled, so no archive was made");
+      for (const [, , result] of before)
+        assert.ok(result === "not written: cancelled, so no archive was made" || / has no errors\./.test(result), result);
+      assert.ok(run.message.startsWith(`${banks.length} banks: 0 repaired, ${before.length - cancelled.length} without errors, ` +
+                                       `0 failed${cancelled.length ? `, ${cancelled.length} cancelled` : ""}, ` +
+                                       `${notStarted.length} not started; 1 other file skipped;`), run.message);
+      assert.equal(banks.length, chosenBanks().length - 1);
+    });
+  }
+
+  // Names that some system reads as folders or controls, and outputs that would land on each
+  // other, on a bank or on a folder: nothing leaves its folder, nothing is written twice.
+  test("hostile names: entries that stay in their folder, case twins and taken names refused",
+       async () => {
+    const tree = join(work, "tree");
+    const damaged = withErrorsAt(cleanBank(), [300]);
+    const top = [["\\..\\..\\evil.d10", damaged], ["a\\..\\corr-a\\..\\x.d10", damaged],
+                 ["c:d.d10", damaged], ["A.d10", damaged], ["a.d10", damaged], ["y.D10", damaged],
+                 ["y.d10", damaged], ["x.d10", damaged], ["corr-x.d10", cleanBank()]];
+    mkdirSync(join(tree, "sub", "corr-z.d10"), { recursive: true });
+    for (const [name, bytes] of top) writeFileSync(join(tree, name), bytes);
+    writeFileSync(join(tree, "sub", "z.d10"), damaged);
+    writeFileSync(join(tree, "sub", "corr-z.d10", "notes.txt"), "not a bank");
+    const page = await openPage();
+    const run = await pressWith(page, () => engine === "chromium"
+      ? page.chooseFiles("#folder", [tree])
+      : page.chooseFiles("#banks", top.map(([name]) => join(tree, name))), async () => {}, 300000);
+    const folder = engine === "chromium" ? "tree/" : "";
+    const outputs = unpacked(run.files);
+    assert.deepEqual([...outputs.keys()].sort(), [
+      "corr-_.._.._evil.d10", "err-_.._.._evil.txt", "corr-a_.._corr-a_.._x.d10",
+      "err-a_.._corr-a_.._x.txt", "corr-c_d.d10", "err-c_d.txt", "corr-A.d10", "err-A.txt",
+      "corr-y.D10", "err-y.txt"].map((name) => folder + name).sort());
+    const rows = await summaryRows(page);
+    const refused = (name) => rowOf(rows, name)[2];
+    assert.equal(refused("a.d10"), `not written: cannot write "${folder}corr-a.d10": Another bank in ` +
+                 "this call was saved under that name in other letter case, which Windows and macOS " +
+                 "take for the same name.");
+    assert.equal(refused("y.d10"), `not written: cannot write "${folder}corr-y.d10": Another bank in ` +
+                 "this call was saved under that name in other letter case, which Windows and macOS " +
+                 "take for the same name.");
+    assert.equal(refused("x.d10"), "not written: " + cliFailure(
+      [["x.d10", damaged], ["corr-x.d10", cleanBank()]], "x.d10").replace('"corr-x.d10"', `"${folder}corr-x.d10"`));
+    assert.equal(rowOf(rows, "\\..\\..\\evil.d10")[2],
+                 `in the archive as "${folder}corr-_.._.._evil.d10" and "${folder}err-_.._.._evil.txt"`);
+    if (engine === "chromium")
+      assert.equal(refused("z.d10"), "not written: " + cliFailure(
+        [["z.d10", damaged], ["corr-z.d10/", null]], "z.d10").replace('"corr-z.d10"', '"tree/sub/corr-z.d10"'));
+
+    // Names a script gives its files, dropped: each output lands in the archive's top.
+    const scripted = await pressWith(page, dropInPage(...["../../up.d10", "/abs.d10", "c:\\w.d10"]
+      .map((name) => fileInPage(name, damaged))), async () => {}, 300000);
+    for (const entry of unpacked(scripted.files).keys()) assert.doesNotMatch(entry, /\//);
+  });
+
+  test("a big file that is no bank beside two banks: not read, not counted", async () => {
+    const folder = join(work, "with-video");
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(join(folder, "one.d10"), withErrorsAt(cleanBank(), [300]));
+    writeFileSync(join(folder, "two.d10"), withErrorsAt(cleanBank(), [400]));
+    const video = join(folder, "video.mp4");
+    writeFileSync(video, "");
+    truncateSync(video, 300 * MiB);
+    const page = await openPage();
+    const run = await pressWith(page, () => page.chooseFiles("#banks", ["one.d10", "two.d10", "video.mp4"]
+      .map((name) => join(folder, name))), async () => {}, 300000);
+    assert.equal(run.message, "2 banks: 2 repaired, 0 without errors, 0 failed; 1 other file skipped; " +
+                 "2 error bytes in all.\nThis page handed the archive brindle-fixer-outputs.zip, with " +
+                 "every file written, to your browser's downloads.");
+    assert.deepEqual([...unpacked(run.files).keys()].sort(),
+                     ["corr-one.d10", "corr-two.d10", "err-one.txt", "err-two.txt"]);
+  });
+
+  // A browser that cannot decode a name hands the file over with U+FFFD in it: the totals count
+  // such files, as their outputs' names are not the banks' own.
+  test("a name the browser could not read: counted in the totals", async () => {
+    const page = await openPage();
+    const run = await pressWith(page, dropInPage(fileInPage("old\ufffd.d10", withErrorsAt(cleanBank(), [300])),
+                                                 fileInPage("notes.txt", Buffer.from("not a bank"))));
+    assert.match(run.message, /^1 bank: 1 repaired, 0 without errors, 0 failed; 1 other file skipped; 1 file with a name this browser could not read in full; 1 error byte in all\.\n/);
+  });
+
+  // Runs that have nothing to write say so, and hand over no archive.
+  for (const [row, files, message] of [
+    ["no bank among the files", [["notes.txt", "not a bank"], ["picture.jpg", "not one either"]],
+     "0 banks: 0 repaired, 0 without errors, 0 failed; 2 other files skipped; 0 error bytes in all.\n" +
+     "No bank was repaired: none of the 2 files you chose is a .d10 bank file."],
+    ["only clean banks", [["clean.d10", cleanBank()], ["notes.txt", "not a bank"]],
+     "1 bank: 0 repaired, 1 without errors, 0 failed; 1 other file skipped; 0 error bytes in all.\n" +
+     "No archive was made: no bank needed a file written."],
+  ]) {
+    test(`a run with ${row}: said so, and no archive`, async () => {
+      const folder = mkdtempSync(join(work, "nothing-"));
+      for (const [name, bytes] of files) writeFileSync(join(folder, name), bytes);
+      const page = await openPage();
+      const run = await pressWith(page, () => page.chooseFiles("#banks", files.map(([name]) => join(folder, name))));
+      assert.equal(run.message, message);
+      assert.equal(run.downloads, 0);
+    });
+  }
+}
+
+if (engine === "chromium" && routes.includes("many banks")) {
+  // A page opened from disk in Chromium, its save dialog taken away: no route but memory.
+  test("an archive larger than the browser can save: refused, saying how large and what to do",
+       async () => {
+    const page = await openPage({ memoryCopyLimit: MiB, picker: "none" });
+    const run = await pressWith(page, () => page.chooseFiles("#banks", ["damaged.d10", "UPPER.D10"]
+      .map((name) => join(Many, name))));
+    assert.equal(run.message, "The archive of these banks' outputs could come to 2 MiB, more than " +
+                 "this browser can save from a page, so none was made. Choose fewer banks at a " +
+                 "time, or repair them with the command line program brindle-fixer-cli.");
+    assert.equal(run.downloads, 0);
+  });
+
+  test("an empty folder chosen: said so", async () => {
+    const empty = mkdtempSync(join(work, "empty-"));
+    const page = await openPage();
+    const run = await pressWith(page, () => page.chooseFiles("#folder", [empty]));
+    assert.match(run.message, /^No bank was repaired: the browser handed over no file\./);
+    assert.equal(run.downloads, 0);
+  });
+
+  // Chromium hands a page opened from disk a dropped folder it cannot walk by its entries. Its
+  // handle of the folder leaves out the one file whose name holds a line feed.
+  test("a folder dropped: its banks repaired into the archive", async () => {
+    const page = await openPage();
+    const run = await pressWith(page, () => page.dropFiles([Many]), async () => {}, 300000);
+    assert.match(run.message, /^19 banks: .* 1 other file skipped;/);
+    const outputs = unpacked(run.files);
+    assert.ok([...outputs.keys()].every((path) => path.startsWith("many/")), String([...outputs.keys()]));
+    const named = byName(outputs);
+    assert.deepEqual([...named.keys()].sort(),
+                     [...manyExpected.keys()].filter((name) => !name.includes("line_feed")).sort());
+    for (const [name, bytes] of named) assertSameBytes(bytes, manyExpected.get(name), name);
   });
 }
 
@@ -537,14 +786,24 @@ if (routes.includes("many banks in place")) {
         const writable = await (await folder.getFileHandle(${JSON.stringify(name)}, { create: true })).createWritable();
         await writable.write(Uint8Array.from(atob(${JSON.stringify(Buffer.from(bytes).toString("base64"))}), (c) => c.charCodeAt(0)));
         await writable.close(); })()`);
+    // A folder in the way of one output: that bank fails as the command line says, with its
+    // count, and writes nothing.
+    await page.evaluate(`(async () => (await (await navigator.storage.getDirectory())
+      .getDirectoryHandle("picked")).getDirectoryHandle("corr-damaged.d10", { create: true }))()`);
     const run = await press(page, "in-place", undefined);
-    assert.ok(run.message.startsWith(manyTotals()), run.message);
+    assert.ok(run.message.startsWith(manyTotals(1)), run.message);
     assert.match(run.message, /\nEvery file written is in the folder you chose, beside its bank\.$/);
     assert.equal(run.downloads, 0);
+    const rows = await summaryRows(page);
+    const damaged = manyBanks().find(([name]) => name === "damaged.d10")[1];
+    assert.deepEqual(rowOf(rows, "damaged.d10").slice(1), [String(manyCount("damaged.d10")),
+      "not written: " + cliFailure([["damaged.d10", damaged], ["corr-damaged.d10/", null]], "damaged.d10")]);
+    assert.equal(rowOf(rows, "UPPER.D10")[2], 'beside the bank as "corr-UPPER.D10" and "err-UPPER.txt"');
     const inFolder = new Map((await page.evaluate(`(async () => {
       const folder = await (await navigator.storage.getDirectory()).getDirectoryHandle("picked");
       const files = [];
       for await (const [name, handle] of folder.entries()) {
+        if (handle.kind !== "file") continue;
         const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
         let text = "";
         for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
@@ -552,7 +811,12 @@ if (routes.includes("many banks in place")) {
       }
       return files; })()`)).map(([name, base64]) => [name, Buffer.from(base64, "base64")]));
     for (const [name, bytes] of manyBanks()) assertSameBytes(inFolder.get(name), Buffer.from(bytes), `${name}, untouched`);
-    assertSameOutputs(new Map([...inFolder].filter(([name]) => !manyBanks().some(([bank]) => bank === name))));
+    // Beside the banks, names are the banks' own, as the command line writes them.
+    const expectedHere = new Map([...manyExpected].filter(([name]) => !name.includes("damaged"))
+      .map(([name, bytes]) => [name.replaceAll("line_feed", "line\nfeed"), bytes]));
+    const outputsHere = new Map([...inFolder].filter(([name]) => !manyBanks().some(([bank]) => bank === name)));
+    assert.deepEqual([...outputsHere.keys()].sort(), [...expectedHere.keys()].sort());
+    for (const [name, bytes] of expectedHere) assertSameBytes(outputsHere.get(name), bytes, name);
   });
 }
 
@@ -569,7 +833,7 @@ test("a dropped bank is taken whatever the case of its .d10; another file is ref
      '"notes\u240a.txt" is not a bank file: only .d10 files can be loaded.'],
     // Several files are many banks, each repaired in turn; the bank shown stays.
     [[other, fileInPage("second.d10", cleanBank())],
-     "2 banks: 1 repaired, 1 without errors, 0 failed; 0 other files skipped; 1 error bytes in " +
+     "2 banks: 1 repaired, 1 without errors, 0 failed; 0 other files skipped; 1 error byte in " +
      "all.\nThis page handed the archive brindle-fixer-outputs.zip, with every file written, to " +
      "your browser's downloads."],
   ]) {
@@ -617,7 +881,7 @@ const EngineRoutes = {
   chromium: ["in memory", "with the save dialog cancelled", "many banks"],
   firefox: ["in memory", "through the origin-private file system", "huge", "many banks",
             "many banks in place"],
-  webkit: ["in memory", "refused"],
+  webkit: ["in memory", "refused", "many banks"],
 };
 for (const engine of engines) describeEngine(`${engine}, from disk`, engine, fromDisk, EngineRoutes[engine]);
 
