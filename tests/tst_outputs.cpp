@@ -44,6 +44,13 @@ QByteArray accessListOf(const std::string &path)
     return result;
 }
 
+// A test folder is made for its owner alone; where what others may do with a bank is tested,
+// they must be able to reach it.
+void openToAll(const QTemporaryDir &dir)
+{
+    QVERIFY(::chmod(fixtures::native(dir.path()).c_str(), 0755) == 0);
+}
+
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
@@ -71,6 +78,8 @@ private slots:
     void replacedFileKeepsItsOwner();
     void copyGoesOnlyToWhoMayReadTheBank_data();
     void copyGoesOnlyToWhoMayReadTheBank();
+    void accessFailures_data();
+    void accessFailures();
     void longNamesWorkEveryTime_data();
     void longNamesWorkEveryTime();
     void outputNameTooLong();
@@ -127,10 +136,12 @@ void TestOutputs::anyFailedCallLeavesEarlierFile()
     // from its hidden name.
     const bool corr = kind == QLatin1String("corr");
     bool expectedInUse[FaultyFiles::OperationCount] = {};
-    // Every new file takes the bank's access list and bits.
+    // Every new file takes its access list from the bank's, read as the bank is opened; the
+    // bits alone are set only where a file system keeps no lists, and nobody else is asked
+    // whether they may read the bank where the folder and the earlier file are the process's.
     for (const FaultyFiles::Operation always :
          {FaultyFiles::Open, FaultyFiles::Write, FaultyFiles::Close, FaultyFiles::Fstatat,
-          FaultyFiles::Fchmod, FaultyFiles::SetAcl})
+          FaultyFiles::SetAcl, FaultyFiles::GetAcl})
         expectedInUse[always] = true;
     // The export does not read the bank: the scan that its list comes from did.
     expectedInUse[FaultyFiles::Read] = corr;
@@ -243,6 +254,7 @@ void TestOutputs::replacedFileKeepsItsPermissions()
     QFETCH(int, keptMode);
     const mode_t umaskBefore = ::umask(022);
     QTemporaryDir dir;
+    openToAll(dir);
     fixtures::writeFile(dir.filePath("b.d10"), Bank);
     QVERIFY(::chmod(fixtures::native(dir.filePath("b.d10")).c_str(), mode_t(bankMode)) == 0);
     const QString output = dir.filePath(outputName(kind));
@@ -282,6 +294,7 @@ void TestOutputs::newOutputTakesTheBanksPermissions()
     QFETCH(int, umask);
     QFETCH(int, mode);
     QTemporaryDir dir;
+    openToAll(dir);
     const QString bank = dir.filePath("b.d10");
     fixtures::writeFile(bank, Bank);
     QVERIFY(::chmod(fixtures::native(bank).c_str(), mode_t(bankMode)) == 0);
@@ -294,6 +307,7 @@ void TestOutputs::newOutputTakesTheBanksPermissions()
 void TestOutputs::newOutputTakesTheBanksAccessList()
 {
     QTemporaryDir dir;
+    openToAll(dir);
     const std::string bank = fixtures::native(dir.filePath("b.d10"));
     fixtures::writeFile(dir.filePath("b.d10"), Bank);
     const acl_t shutOut = ::acl_from_text("u::rw-,u:65534:---,u:1:r--,g::r--,m::r--,o::r--");
@@ -473,7 +487,8 @@ void TestOutputs::copyGoesOnlyToWhoMayReadTheBank()
                               .endsWith(QByteArray::fromStdString(bank::keptPrivateNote()));
         } else {
             privateSaid = bank::saveTextFile(fixtures::native(output), "list", {},
-                                             fixtures::accessOf(bankPath));
+                                             fixtures::accessOf(bankPath)) ==
+                          bank::KeptPrivate::ReaderMayNotRead;
         }
     }
     ::umask(umaskBefore);
@@ -485,6 +500,98 @@ void TestOutputs::copyGoesOnlyToWhoMayReadTheBank()
     QCOMPARE(uint(status.st_uid), owner);
     QCOMPARE(int(status.st_mode & 07777), mode);
     QCOMPARE(privateSaid, keptPrivate);
+}
+
+// Who may read an output is never guessed: a bank whose access list cannot be read, and an output
+// whose list cannot be set, fail like any other write and leave nothing; an output on a file
+// system that keeps no lists gets the bits the bank's list allows, narrower than its mode
+// shows; and where the check as another user cannot be made, the output is kept private and
+// the message says that the check could not be made.
+void TestOutputs::accessFailures_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("failure"); // the text of the failure; none: the output is made
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("note"); // what follows the output's message
+
+    const QString unreadable = "The bank's access control list could not be read";
+    for (const char *kind : {"corr", "err"}) {
+        auto row = [kind](const char *what) {
+            return &QTest::addRow("%s-, %s", kind, what);
+        };
+        *row("reading the bank's list fails (EIO)")
+            << kind << int(FaultyFiles::GetAcl) << EIO << unreadable << 0 << QByteArray();
+        *row("reading the bank's list fails (ENOMEM)")
+            << kind << int(FaultyFiles::GetAcl) << ENOMEM << unreadable << 0 << QByteArray();
+        *row("setting the output's list fails (EIO)")
+            << kind << int(FaultyFiles::SetAcl) << EIO << "Input/output error" << 0 << QByteArray();
+        // The bank's mode shows 0640, but its list gives its group nothing.
+        *row("the output's file system keeps no lists")
+            << kind << int(FaultyFiles::SetAcl) << EOPNOTSUPP << QString() << 0600 << QByteArray();
+        *row("the check as the folder's owner cannot start (fork: EAGAIN)")
+            << kind << int(FaultyFiles::Fork) << EAGAIN << QString() << 0600
+            << QByteArray::fromStdString(bank::keptPrivateNote(bank::KeptPrivate::NotChecked));
+    }
+}
+
+void TestOutputs::accessFailures()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, operation);
+    QFETCH(int, error);
+    QFETCH(QString, failure);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, note);
+    const bool asAnotherUser = operation == FaultyFiles::Fork;
+    if (::geteuid() != 0 && asAnotherUser)
+        QSKIP("only root checks as another user");
+    const mode_t umaskBefore = ::umask(022);
+    QTemporaryDir dir;
+    openToAll(dir);
+    const QString bank = dir.filePath("b.d10");
+    fixtures::writeFile(bank, Bank);
+    if (asAnotherUser) {
+        // A new name in nobody's folder, of a bank anybody may read: had the check been made,
+        // the output would be nobody's to read.
+        QVERIFY(::chmod(fixtures::native(bank).c_str(), 0644) == 0);
+        QVERIFY(::chown(fixtures::native(dir.path()).c_str(), 65534, 65534) == 0);
+    } else {
+        const acl_t acl = ::acl_from_text("u::rw-,g::---,u:65534:r--,m::r--,o::---");
+        QVERIFY(acl);
+        const int set = ::acl_set_file(fixtures::native(bank).c_str(), ACL_TYPE_ACCESS, acl);
+        ::acl_free(acl);
+        if (set != 0)
+            QSKIP("the test folder's file system keeps no access control lists");
+    }
+    const QString output = dir.filePath(outputName(kind));
+    QString failed;
+    QByteArray message;
+    {
+        FaultyFiles faults;
+        faults.failAt(static_cast<FaultyFiles::Operation>(operation), 0, error);
+        try {
+            if (kind == QLatin1String("corr"))
+                message = QByteArray::fromStdString(fixtures::repairBank(bank).message);
+            else
+                message = QByteArray::fromStdString(bank::keptPrivateNote(bank::saveTextFile(
+                    fixtures::native(output), "list", {}, fixtures::accessOf(bank))));
+        } catch (const bank::FileError &thrown) {
+            failed = QString::fromUtf8(thrown.what());
+        }
+        QVERIFY(faults.fired());
+    }
+    ::umask(umaskBefore);
+    if (!failure.isEmpty()) {
+        QVERIFY2(failed.endsWith(failure), qPrintable(failed));
+        QCOMPARE(entries(dir.path()), QStringList{"b.d10"});
+        return;
+    }
+    QCOMPARE(failed, QString());
+    QCOMPARE(int(modeOf(output)), mode);
+    QVERIFY2(note.isEmpty() ? !message.contains("kept private") : message.endsWith(note),
+             message.constData());
 }
 
 // The hidden name is cut to fit the file system's limit on names, and every name is taken
@@ -701,6 +808,9 @@ void TestOutputs::errorTexts_data()
         << "File access denied (it is a bank, which is never written over)";
     QTest::newRow("a folder that takes no files")
         << bank::FolderTakesNoFiles << 5 << "File access denied (the folder takes no new files)";
+    QTest::newRow("a bank whose access list could not be read")
+        << bank::AccessListUnreadable << bank::AccessListUnreadable
+        << "The bank's access control list could not be read";
     // Errors the table does not map read as the system says, never as one of its texts.
     QTest::newRow("EIO, number 5") << EIO << EIO << "Input/output error";
     QTest::newRow("ENXIO, number 6") << ENXIO << ENXIO << "No such device or address";

@@ -152,6 +152,8 @@ std::string systemErrorReason(int error)
         reason = "It is a bank, which is never written over";
     else if (error == FolderTakesNoFiles)
         reason = "The folder takes no new files";
+    else if (error == AccessListUnreadable)
+        reason = "The bank's access control list could not be read";
     else
         reason = std::strerror(error);
     while (!reason.empty()) {

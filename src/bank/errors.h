@@ -45,6 +45,9 @@ inline constexpr int SameAsBank = -2;
 // Stands for "the folder takes no new file", where the system says there is no such file
 // (as /proc does).
 inline constexpr int FolderTakesNoFiles = -3;
+// Stands for "the bank's access control list could not be read", so who may read an output of
+// it could not be told.
+inline constexpr int AccessListUnreadable = -4;
 
 // The failures of the stream-style file operations: "Cannot {action} file \"{path}\". {reason}",
 // with `path` in absolute form and the system's description of `error`. `action` is "open" or

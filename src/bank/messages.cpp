@@ -90,10 +90,19 @@ std::string takenInOtherCaseReason()
            "Windows and macOS take for the same name";
 }
 
-std::string keptPrivateNote()
+std::string keptPrivateNote(KeptPrivate why)
 {
-    return "\r\nIt is kept private (mode 0600): the owner of the file it replaces, or of its "
-           "folder, may not read the bank.";
+    switch (why) {
+    case KeptPrivate::No:
+        return {};
+    case KeptPrivate::ReaderMayNotRead:
+        return "\r\nIt is kept private (mode 0600): the owner of the file it replaces, or of "
+               "its folder, may not read the bank.";
+    case KeptPrivate::NotChecked:
+        return "\r\nIt is kept private (mode 0600): whether the owner of the file it replaces, "
+               "or of its folder, may read the bank could not be checked.";
+    }
+    return {};
 }
 
 std::string withPlainLineBreaks(std::string_view message)

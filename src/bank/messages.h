@@ -47,8 +47,12 @@ std::string cannotWriteText(std::string_view output, std::string_view failure);
 std::string takenByAnotherBankReason();
 std::string takenInOtherCaseReason();
 
-// What follows the message of an output kept private (see ReplacementFile::create).
-std::string keptPrivateNote();
+// Why an output was kept to its owner with mode 0600 (see the files' ReplacementFile): the
+// user who would get it may not read the bank, or whether they may could not be checked.
+enum class KeptPrivate { No, ReaderMayNotRead, NotChecked };
+
+// What follows the message of an output kept private, for why it was.
+std::string keptPrivateNote(KeptPrivate why = KeptPrivate::ReaderMayNotRead);
 
 // A message with each CR LF turned into a plain line break, as a terminal or a label shows it.
 std::string withPlainLineBreaks(std::string_view message);

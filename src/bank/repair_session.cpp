@@ -68,13 +68,13 @@ std::string RepairSession::errorListFileName() const
     return bank::errorListFileName(m_bankName);
 }
 
-std::string RepairSession::repairMessage(std::string_view savedAs, bool keptPrivate) const
+std::string RepairSession::repairMessage(std::string_view savedAs, KeptPrivate keptPrivate) const
 {
     const int count = ErrorCount.value_or(0);
     const std::string message =
         withShortBankNote(count == 0 ? noErrorsMessage(shown(m_bankName))
                                      : repairedMessage(shown(m_bankName), count, shown(savedAs)));
-    return keptPrivate ? message + keptPrivateNote() : message;
+    return message + keptPrivateNote(keptPrivate);
 }
 
 std::string RepairSession::countMessage() const
@@ -103,10 +103,9 @@ std::optional<std::string> RepairSession::whyNothingToSave() const
     return bank::whyNothingToSave(shown(m_bankName), ErrorCount);
 }
 
-std::string RepairSession::listSavedMessage(std::string_view savedAs, bool keptPrivate) const
+std::string RepairSession::listSavedMessage(std::string_view savedAs, KeptPrivate keptPrivate) const
 {
-    const std::string message = bank::listSavedMessage(shown(savedAs));
-    return keptPrivate ? message + keptPrivateNote() : message;
+    return bank::listSavedMessage(shown(savedAs)) + keptPrivateNote(keptPrivate);
 }
 
 } // namespace bank

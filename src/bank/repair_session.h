@@ -2,6 +2,7 @@
 
 #include "error_list.h"
 #include "layout.h"
+#include "messages.h"
 #include "repair_copy.h"
 #include "scan.h"
 
@@ -70,8 +71,9 @@ public:
     // a whole bank, a line that says so follows. Nothing is judged of a file that short: any
     // length is scanned, but the user hears how short it was.
     // The notes on a message are added here alone: the short file's, and where the copy was
-    // `keptPrivate`, that it was (see the files' ReplacementFile).
-    std::string repairMessage(std::string_view savedAs, bool keptPrivate = false) const;
+    // kept private, why it was (see the files' ReplacementFile).
+    std::string repairMessage(std::string_view savedAs,
+                              KeptPrivate keptPrivate = KeptPrivate::No) const;
     // The same without the copy's line: the count of error bytes found, or that there are
     // none, and the line on a short file.
     std::string countMessage() const;
@@ -81,7 +83,8 @@ public:
     // Why the export saves nothing, or nothing when there is a list to save.
     std::optional<std::string> whyNothingToSave() const;
     // The export's word once the list is saved as `savedAs`, and kept private or not.
-    std::string listSavedMessage(std::string_view savedAs, bool keptPrivate = false) const;
+    std::string listSavedMessage(std::string_view savedAs,
+                                 KeptPrivate keptPrivate = KeptPrivate::No) const;
 
 private:
     std::string withShortBankNote(std::string message) const;

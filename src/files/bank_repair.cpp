@@ -42,12 +42,12 @@ Outcome BankRepair::writeRepairedCopy(RepairSession &session, const Output &repa
         m_bank.close();
         return {session.repairMessage({}), {}};
     }
-    const bool keptPrivate = copyTo(session, repaired.path, otherBanks);
+    const KeptPrivate keptPrivate = copyTo(session, repaired.path, otherBanks);
     return {session.repairMessage(repaired.named, keptPrivate), repaired.path};
 }
 
-bool BankRepair::copyTo(RepairSession &session, const std::string &outputPath,
-                        std::span<const FileIdentity> otherBanks)
+KeptPrivate BankRepair::copyTo(RepairSession &session, const std::string &outputPath,
+                               std::span<const FileIdentity> otherBanks)
 {
     auto onBank = [](int error) {
         if (error != 0)

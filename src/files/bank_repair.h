@@ -48,9 +48,9 @@ public:
     std::uint64_t bankSize() const noexcept { return m_bank.size(); }
 
 private:
-    // Returns whether the copy was kept private.
-    bool copyTo(RepairSession &session, const std::string &outputPath,
-                std::span<const FileIdentity> otherBanks);
+    // Returns whether, and why, the copy was kept private.
+    KeptPrivate copyTo(RepairSession &session, const std::string &outputPath,
+                       std::span<const FileIdentity> otherBanks);
 
     PosixFile m_bank;
     std::vector<std::uint8_t, PageAligned<std::uint8_t>> m_buffer; // one read of the bank

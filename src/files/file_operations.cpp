@@ -52,6 +52,16 @@ int FileOperations::aclSetFd(int descriptor, acl_t acl)
     return ::acl_set_fd(descriptor, acl);
 }
 
+acl_t FileOperations::aclGetFd(int descriptor)
+{
+    return ::acl_get_fd(descriptor);
+}
+
+pid_t FileOperations::fork()
+{
+    return ::fork();
+}
+
 int FileOperations::close(int descriptor)
 {
     return ::close(descriptor);

@@ -14,8 +14,10 @@
 // way that would change a file: fstat() of a bank the program holds open and fcntl() clearing
 // O_NONBLOCK on it (PosixFile), the close of a folder opened only to name files in it
 // (OpenFolder), stat() in identityOf(), whose failure only means "no such file to protect",
-// fpathconf() for the longest name (a failure falls back to 255), access("/proc/self/fd"),
-// which only chooses between unnamed and hidden files, and getcwd() behind absolutePath().
+// stat() and realpath() of the folders on the way to a bank, whose failure only narrows who may
+// read its outputs, fpathconf() for the longest name (a failure falls back to 255),
+// access("/proc/self/fd"), which only chooses between unnamed and hidden files, and getcwd()
+// behind absolutePath().
 namespace bank {
 
 class FileOperations
@@ -32,6 +34,10 @@ public:
     virtual int fchmod(int descriptor, mode_t mode);
     virtual int fchown(int descriptor, uid_t owner, gid_t group);
     virtual int aclSetFd(int descriptor, acl_t acl);
+    // The access control list of an open file: null, with errno, where it has none to give.
+    virtual acl_t aclGetFd(int descriptor);
+    // The child that checks, as another user, whether that user may read a bank.
+    virtual pid_t fork();
     virtual int close(int descriptor);
     virtual int fstatat(int folder, const char *path, struct stat *status, int flags);
     virtual int faccessat(int folder, const char *path, int mode, int flags);

@@ -12,7 +12,7 @@ Outcome saveErrorList(const std::string &bankPath, const RepairSession &session,
 {
     if (std::optional<std::string> why = session.whyNothingToSave())
         return {std::move(*why), {}};
-    const bool keptPrivate =
+    const KeptPrivate keptPrivate =
         saveTextFile(errorList.path, listText,
                      banks.empty() ? identitiesOf(std::span(&bankPath, 1))
                                    : std::vector<FileIdentity>(banks.begin(), banks.end()),

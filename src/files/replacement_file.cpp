@@ -4,16 +4,19 @@
 #include <bank/errors.h>
 #include <bank/names.h>
 
+#include <acl/libacl.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace bank {
 
@@ -89,9 +92,10 @@ int keepOwner(int descriptor, const EarlierFile &earlier)
 }
 
 // Whether the new file must stay the process's own and private: the user who would get it (the
-// earlier file's owner, or the folder's for a new name) is another and may not read `source`.
+// earlier file's owner, or the folder's for a new name) is another and may not read `source`,
+// or whether they may could not be checked.
 int givenTo(int folder, const EarlierFile &earlier, const std::optional<ReadAccess> &source,
-            bool &keptPrivate)
+            KeptPrivate &keptPrivate)
 {
     uid_t reader = earlier.owner;
     gid_t readerGroup = earlier.group;
@@ -104,28 +108,99 @@ int givenTo(int folder, const EarlierFile &earlier, const std::optional<ReadAcce
         reader = status.st_uid;
         readerGroup = status.st_gid;
     }
-    keptPrivate = reader != ::geteuid() && !(source && mayRead(reader, readerGroup, *source));
+    keptPrivate = KeptPrivate::No;
+    if (reader == ::geteuid())
+        return 0;
+    const ReadVerdict verdict =
+        source ? mayRead(reader, readerGroup, *source) : ReadVerdict::NotChecked;
+    if (verdict == ReadVerdict::MayNot)
+        keptPrivate = KeptPrivate::ReaderMayNotRead;
+    else if (verdict == ReadVerdict::NotChecked)
+        keptPrivate = KeptPrivate::NotChecked;
     return 0;
 }
 
-// The most the new file may let others do: what the bank lets them, less the setuid, setgid
-// and sticky bits, and always writing for its owner, so that a copy of a read-only bank can be
-// replaced by the next repair. A bank not looked up lends nothing.
+// The most the new file may let others do: what the bank lets them (its bits as its access
+// list narrows them, and nothing for whom the folders on its way shut out), less the setuid,
+// setgid and sticky bits, and always writing for its owner, so that a copy of a read-only bank
+// can be replaced by the next repair. A bank not looked up lends nothing.
 mode_t bitsAllowedBy(const std::optional<ReadAccess> &source)
 {
-    return (source ? source->mode & 0777 : 0666) | S_IWUSR;
+    return (source ? effectiveBits(*source) : 0666) | S_IWUSR;
 }
 
-// Gives the new file the bank's access control list, so that whoever the bank's list shuts out
-// stays shut out of the copy (and a folder's default list grants nobody more); a file system
-// that keeps no lists leaves the permission bits to speak alone.
-int takeAccessList(int descriptor, const std::optional<ReadAccess> &source)
+// Sets the three entries of the owner, the owning group and others in `acl` to `bits`, leaves
+// out the named entries where `keepNamed` is false and narrows them to the group's bits where
+// it is true, and makes the mask anew.
+int narrowAccessList(acl_t &acl, mode_t bits, bool keepNamed)
 {
-    if (!source || !source->acl)
+    const mode_t groupBits = (bits >> 3) & 7;
+    acl_entry_t entry = nullptr;
+    std::vector<acl_entry_t> leftOut;
+    for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl, which, &entry) == 1;
+         which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        acl_permset_t permissions = nullptr;
+        if (::acl_get_tag_type(entry, &tag) != 0 || ::acl_get_permset(entry, &permissions) != 0)
+            return errno;
+        mode_t allowed = 0;
+        switch (tag) {
+        case ACL_USER_OBJ:
+            allowed = (bits >> 6) & 7;
+            break;
+        case ACL_GROUP_OBJ:
+            allowed = groupBits;
+            break;
+        case ACL_OTHER:
+            allowed = bits & 7;
+            break;
+        case ACL_USER:
+        case ACL_GROUP:
+            if (!keepNamed) {
+                leftOut.push_back(entry);
+                continue;
+            }
+            allowed = groupBits & ((::acl_get_perm(permissions, ACL_READ) == 1 ? 4 : 0) |
+                                   (::acl_get_perm(permissions, ACL_WRITE) == 1 ? 2 : 0) |
+                                   (::acl_get_perm(permissions, ACL_EXECUTE) == 1 ? 1 : 0));
+            break;
+        default: // the mask, made anew below
+            continue;
+        }
+        ::acl_clear_perms(permissions);
+        for (const acl_perm_t permission : {ACL_READ, ACL_WRITE, ACL_EXECUTE})
+            if ((allowed & mode_t(permission)) && ::acl_add_perm(permissions, permission) != 0)
+                return errno;
+        if (::acl_set_permset(entry, permissions) != 0)
+            return errno;
+    }
+    for (acl_entry_t named : leftOut)
+        if (::acl_delete_entry(acl, named) != 0)
+            return errno;
+    return ::acl_calc_mask(&acl) == 0 ? 0 : errno;
+}
+
+// Gives the new file `bits` (its owner, group and others) and, where its file system keeps
+// access control lists, a list that says just that and whatever named entries of the bank's
+// list may stand (see namedEntriesReach()); the list replaces whatever a folder's default
+// entries gave the file. Where the file system keeps no lists, the bits alone speak.
+int grant(int descriptor, mode_t bits, const std::optional<ReadAccess> &source)
+{
+    FileOperations &operations = fileOperations();
+    std::unique_ptr<std::remove_pointer_t<acl_t>, int (*)(void *)> acl(
+        source && source->acl ? ::acl_dup(source->acl.get()) : ::acl_from_mode(bits), ::acl_free);
+    if (!acl)
+        return errno;
+    acl_t list = acl.release();
+    const int narrowed = narrowAccessList(list, bits, source && namedEntriesReach(*source));
+    acl.reset(list);
+    if (narrowed != 0)
+        return narrowed;
+    if (operations.aclSetFd(descriptor, acl.get()) == 0)
         return 0;
-    if (fileOperations().aclSetFd(descriptor, source->acl.get()) == 0 || errno == EOPNOTSUPP)
-        return 0;
-    return errno;
+    if (errno != EOPNOTSUPP)
+        return errno;
+    return operations.fchmod(descriptor, bits) == 0 ? 0 : errno;
 }
 
 std::size_t nameLimitOf(int folder)
@@ -214,6 +289,9 @@ int ReplacementFile::create(const std::string &path, std::span<const FileIdentit
         return error;
     const int folder = created.m_folder.descriptor();
     created.m_name = fileNamePart(path);
+    // Nothing is made of a bank whose readers are not known.
+    if (source && source->aclError != 0)
+        return AccessListUnreadable;
     // A name longer than the file system takes fails here, as ENAMETOOLONG.
     EarlierFile earlier;
     if (const int error = lookAtFinalName(folder, created.m_name, protectedFiles, earlier))
@@ -223,7 +301,8 @@ int ReplacementFile::create(const std::string &path, std::span<const FileIdentit
         return error;
     // A new name is made with the bank's bits, which the umask (or the folder's default access
     // control list) narrows as for any new file.
-    const mode_t mode = created.m_keptPrivate ? 0600 : bitsAllowedBy(source);
+    const bool keptPrivate = created.m_keptPrivate != KeptPrivate::No;
+    const mode_t mode = keptPrivate ? 0600 : bitsAllowedBy(source);
 
     FileOperations &operations = fileOperations();
     if (unnamedFilesPossible()) {
@@ -243,34 +322,31 @@ int ReplacementFile::create(const std::string &path, std::span<const FileIdentit
             return error == ENOENT ? FolderTakesNoFiles : error;
     }
     const int descriptor = created.m_file.descriptor();
-    if (created.m_keptPrivate) {
-        // Also where the hidden name was made earlier with other bits, say by a failed try.
-        if (operations.fchmod(descriptor, 0600) != 0)
-            return errno;
+    if (keptPrivate) {
+        // Also where the hidden name was made earlier with other bits, say by a failed try,
+        // or a folder's default access list gave others a share.
+        if (const int error = grant(descriptor, 0600, std::nullopt))
+            return error;
         file = std::move(created);
         return 0;
     }
     if (earlier.exists)
         if (const int error = keepOwner(descriptor, earlier))
             return error;
-    // The bits as made (a new name) or as the earlier file had them, never more than the bank
-    // allows; set once more after the access list, which sets bits of its own, and after a
-    // change of owner, which may clear some.
-    mode_t bits = 0;
-    if (earlier.mode) {
-        bits = *earlier.mode & bitsAllowedBy(source);
-    } else {
-        struct stat status
-        {
-        };
-        if (operations.fstatat(descriptor, "", &status, AT_EMPTY_PATH) != 0)
-            return errno;
-        bits = status.st_mode & 0777;
-    }
-    if (const int error = takeAccessList(descriptor, source))
-        return error;
-    if (operations.fchmod(descriptor, bits) != 0)
+    // The bits as made (a new name, which the umask narrows) or as the earlier file had them,
+    // never more than the bank allows; set after a change of owner, which may clear some.
+    struct stat status
+    {
+    };
+    if (operations.fstatat(descriptor, "", &status, AT_EMPTY_PATH) != 0)
         return errno;
+    mode_t bits = (earlier.mode ? *earlier.mode : status.st_mode & 0777) & bitsAllowedBy(source);
+    // A group that is not the bank's (a setgid folder's, an earlier file's) gets nothing that
+    // the bank's others could not do.
+    if (source && status.st_gid != source->group)
+        bits &= ~S_IRWXG | ((effectiveBits(*source) & S_IRWXO) << 3);
+    if (const int error = grant(descriptor, bits, source))
+        return error;
     file = std::move(created);
     return 0;
 }

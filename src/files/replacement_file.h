@@ -2,6 +2,7 @@
 
 #include "posix_file.h"
 #include "readers.h"
+#include <bank/messages.h>
 #include <bank/repair_copy.h>
 
 #include <span>
@@ -46,13 +47,23 @@ public:
     // The new file's data comes from a bank that `source` tells who may read (nothing: it
     // could not be looked up). Whoever would get the file (the earlier file's owner, or for a
     // new name the folder's owner) must be allowed to read that bank, or be the process's own
-    // user; otherwise the file stays the process's own and private (mode 0600), and
-    // keptPrivate() says so. So root never hands a user a copy of what the user could not read.
+    // user; otherwise (or where that could not be checked) the file stays the process's own and
+    // private (mode 0600), and keptPrivate() says why. So root never hands a user a copy of what
+    // the user could not read.
+    //
+    // Whatever the file's owner, it lets nobody do more than the bank does: its owner, group and
+    // others get the bank's bits as its access list narrows them (nothing for whom the folders on
+    // the bank's way shut out), its group nothing beyond others' where it is not the bank's
+    // group; on a file system that keeps access lists it gets a list that says so, with the
+    // bank's named entries where they may stand, in place of whatever a folder's default list
+    // would give it. A bank whose access list could not be read gives no file at all
+    // (AccessListUnreadable), and a list that cannot be set fails the file, unless the file
+    // system keeps none.
     static int create(const std::string &path, std::span<const FileIdentity> protectedFiles,
                       const std::optional<ReadAccess> &source, ReplacementFile &file) noexcept;
 
-    // The file is kept private: see create().
-    bool keptPrivate() const noexcept { return m_keptPrivate; }
+    // Whether, and why, the file is kept private: see create().
+    KeptPrivate keptPrivate() const noexcept { return m_keptPrivate; }
 
     int write(std::span<const unsigned char> bytes) noexcept;
     // The repair copy's pieces, with as few gathering writes as the system allows.
@@ -78,7 +89,7 @@ private:
     PosixFile m_file;
     std::vector<iovec> m_gathered; // the pieces of the last write, as writev() takes them
     bool m_replaces = false;       // a file of the final name exists
-    bool m_keptPrivate = false;
+    KeptPrivate m_keptPrivate = KeptPrivate::No;
 };
 
 } // namespace bank

@@ -5,9 +5,9 @@
 
 namespace bank {
 
-bool saveTextFile(const std::string &path, std::string_view bytes,
-                  std::span<const FileIdentity> protectedFiles,
-                  const std::optional<ReadAccess> &source)
+KeptPrivate saveTextFile(const std::string &path, std::string_view bytes,
+                         std::span<const FileIdentity> protectedFiles,
+                         const std::optional<ReadAccess> &source)
 {
     ReplacementFile file;
     if (const int error = ReplacementFile::create(path, protectedFiles, source, file))

@@ -2,6 +2,7 @@
 
 #include "posix_file.h"
 #include "readers.h"
+#include <bank/messages.h>
 
 #include <span>
 #include <string>
@@ -16,8 +17,8 @@ namespace bank {
 // place, and "Stream write error" when the write fails; an earlier file then stays as it was.
 // `source` tells who may read the bank the text comes from (see ReplacementFile::create).
 // Returns whether the file was kept private.
-bool saveTextFile(const std::string &path, std::string_view bytes,
-                  std::span<const FileIdentity> protectedFiles,
-                  const std::optional<ReadAccess> &source);
+KeptPrivate saveTextFile(const std::string &path, std::string_view bytes,
+                         std::span<const FileIdentity> protectedFiles,
+                         const std::optional<ReadAccess> &source);
 
 } // namespace bank

@@ -25,6 +25,8 @@ public:
         Fchmod,
         Fchown,
         SetAcl,
+        GetAcl,
+        Fork,
         Close,
         Fstatat,
         Faccessat,
@@ -92,6 +94,11 @@ public:
     {
         return fails(SetAcl) ? -1 : FileOperations::aclSetFd(descriptor, acl);
     }
+    acl_t aclGetFd(int descriptor) override
+    {
+        return fails(GetAcl) ? nullptr : FileOperations::aclGetFd(descriptor);
+    }
+    pid_t fork() override { return fails(Fork) ? -1 : FileOperations::fork(); }
     int close(int descriptor) override
     {
         // A close that reports an error has still released the descriptor.
