@@ -119,7 +119,7 @@ void TestCli::exitStatus_data()
         << QByteArray("brindle-fixer-cli: bad.d10: cannot write \"corr-bad.d10\": File access "
                       "denied (it is a bank, which is never written over)\n");
     QTest::newRow("an output folder that takes no files")
-        << QStringList{"repair", "--output-dir", "/proc", "bad.d10"} << 2
+        << QStringList{"repair", "--report", "--output-dir", "/proc", "bad.d10"} << 2
         << QByteArray(
                "brindle-fixer-cli: bad.d10: cannot write \"/proc/corr-bad.d10\": File access "
                "denied (the folder takes no new files)\n");
@@ -152,6 +152,11 @@ void TestCli::exitStatus()
     else
         QVERIFY2(run.err.contains(error.replace("%DIR%", QFile::encodeName(QDir::currentPath()))),
                  run.err.constData());
+    // A repair whose copy could not be written still says what its scan found, as the window
+    // lists it and the page says it.
+    if (error.contains("bad.d10: cannot write"))
+        QVERIFY2(run.out.startsWith("bad.d10: File \"bad.d10\" has 1 errors.\n"),
+                 run.out.constData());
     if (arguments == QStringList{"--version"})
         QCOMPARE(run.out, "brindle-fixer-cli " +
                               QByteArray(program::Version.data(), program::Version.size()) + "\n");

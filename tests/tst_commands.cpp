@@ -20,15 +20,6 @@ namespace {
 
 using fixtures::bytesOf;
 
-// A scan's findings as the list's lines, to compare two scans.
-QList<QByteArray> linesOf(const bank::ScanResult &scan)
-{
-    QList<QByteArray> lines;
-    for (const bank::FoundError &error : scan.found)
-        lines << bytesOf(bank::errorLine(error) + " @" + std::to_string(error.offset));
-    return lines;
-}
-
 } // namespace
 
 class TestCommands : public QObject
@@ -187,21 +178,23 @@ void TestCommands::commands()
 
     bank::BankRepair repair;
     bank::RepairSession session("b.d10", bank::visibleText);
-    const bank::ScanResult scan = repair.scan(bankPath, session);
-    QCOMPARE(scan.errorCount(), errorCount);
     const bank::Outputs outputs = bank::outputsFor(bankPath, folder);
-    const bank::Outcome repaired = repair.writeRepairedCopy(session, outputs.repaired);
+    const bank::RepairResult repaired = repair.repair(bankPath, session, {}, outputs.repaired);
+    QVERIFY(!repaired.failure);
+    QCOMPARE(repaired.errorCount, std::optional<int>(errorCount));
+    QCOMPARE(repaired.listShows, errorCount > 0);
     const bank::Outcome saved =
         bank::saveErrorList(bankPath, session, "list\r\n", outputs.errorList, repair.bankAccess());
 
     QCOMPARE(bytesOf(repaired.message), repairMessage.replace("%OUT%", folder.c_str()));
     QCOMPARE(bytesOf(saved.message), saveMessage.replace("%OUT%", folder.c_str()));
     if (written.isEmpty()) {
-        QVERIFY(repaired.writtenPath.empty() && saved.writtenPath.empty());
+        QVERIFY(repaired.written.empty() && saved.writtenPath.empty());
         QCOMPARE(QDir(dir.filePath("banks")).entryList(QDir::Files), QStringList{"b.d10"});
     } else {
         const QString where = dir.filePath(written);
-        QCOMPARE(QString::fromStdString(repaired.writtenPath), where + "/corr-b.d10");
+        QCOMPARE(repaired.written,
+                 std::vector<std::string>{fixtures::native(where + "/corr-b.d10")});
         QCOMPARE(QString::fromStdString(saved.writtenPath), where + "/err-b.txt");
         QCOMPARE(fixtures::readFile(where + "/corr-b.d10"),
                  fixtures::asByteArray(bank::repairBytes(bytes)));
@@ -228,11 +221,12 @@ void TestCommands::oneRepairServesBanksInTurn()
         const QString path = dir.filePath(QStringLiteral("b%1.d10").arg(number));
         fixtures::writeFile(path, banks[number]);
         bank::RepairSession session(QFileInfo(path).fileName().toStdString(), bank::visibleText);
-        const bank::ScanResult scan = repair.scan(fixtures::native(path), session);
-        QCOMPARE(linesOf(scan), linesOf(bank::scanImage(fixtures::imageOf(banks[number]))));
-        const bool clean = scan.clean();
-        const bank::Outcome outcome =
-            repair.writeRepairedCopy(session, bank::outputsFor(fixtures::native(path)).repaired);
+        const bank::RepairResult result = repair.repair(
+            fixtures::native(path), session, {}, bank::outputsFor(fixtures::native(path)).repaired);
+        const bank::ScanResult expected = bank::scanImage(fixtures::imageOf(banks[number]));
+        QCOMPARE(QByteArray::fromStdString(result.list),
+                 QByteArray::fromStdString(bank::withErrorLines({}, expected)));
+        const bool clean = expected.clean();
         const QString copy = dir.filePath(QStringLiteral("corr-b%1.d10").arg(number));
         QCOMPARE(fixtures::readFile(copy),
                  clean ? QByteArray("<missing>")

@@ -410,13 +410,10 @@ void TestRepair::repairAgainAfterAFailedCopy()
     {
         FaultyFiles faults;
         faults.failAt(static_cast<FaultyFiles::Operation>(failing), 0, EIO);
-        repair.scan(fixtures::native(path), session);
-        QVERIFY_THROWS_EXCEPTION(bank::FileError,
-                                 repair.writeRepairedCopy(session, outputs.repaired));
+        QVERIFY(repair.repair(fixtures::native(path), session, {}, outputs.repaired).failure);
         QVERIFY(faults.fired());
     }
-    repair.scan(fixtures::native(path), session);
-    repair.writeRepairedCopy(session, outputs.repaired);
+    QVERIFY(!repair.repair(fixtures::native(path), session, {}, outputs.repaired).failure);
     QCOMPARE(fixtures::readFile(dir.filePath(QStringLiteral("corr-bank.d10"))),
              fixtures::asByteArray(bank::repairBytes(bank)));
 }

@@ -229,14 +229,24 @@ void TForm1::btnStrClick()
 
 void TForm1::btnSaveClick()
 {
-    const bank::Outcome outcome = [this] {
+    const bank::RepairResult result = [this] {
         const platform::BusyCursor busy;
         bank::BankRepair repair;
-        listScan(repair);
         // The copy goes on from the very read that was scanned, and lands beside the bank.
-        return repair.writeRepairedCopy(m_session, bank::outputsFor(m_bankPathBytes).repaired);
+        bank::RepairResult repaired = repair.repair(m_bankPathBytes, m_session, Memo1->text(),
+                                                    bank::outputsFor(m_bankPathBytes).repaired);
+        m_bankAccess = repaired.errorCount ? repair.bankAccess() : std::nullopt;
+        return repaired;
     }();
-    inform(outcome);
+    // The list is set once, whole, as the core built it.
+    if (result.listShows) {
+        Memo1->setText(result.list);
+        Memo1->show();
+    }
+    // A failure ends the command here, and the failure boundary shows it in the error box.
+    if (result.failure)
+        std::rethrow_exception(result.failure->thrown);
+    platform::showInformation(strings::fromNativePath(result.message));
     btnSave->setEnabled(false);
 }
 

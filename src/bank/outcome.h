@@ -1,6 +1,9 @@
 #pragma once
 
+#include <exception>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace bank {
 
@@ -9,6 +12,30 @@ struct Outcome
 {
     std::string message;
     std::string writtenPath;
+};
+
+// Why a command stopped: its text as the user is shown it, and the output it was about (empty:
+// the bank itself). `thrown` is the failure itself, for a front end that shows failures at
+// one boundary.
+struct CommandFailure
+{
+    std::string text;
+    std::string outputPath;
+    std::exception_ptr thrown;
+};
+
+// The whole result of the repair command: the list as it then shows, and whether it shows (once
+// an error byte is listed); the count of error bytes once the scan completed; the message, with
+// its notes (where the copy could not be written, the count in words); the outputs written; and
+// the failure that stopped it.
+struct RepairResult
+{
+    std::string list;
+    bool listShows = false;
+    std::optional<int> errorCount;
+    std::string message;
+    std::vector<std::string> written;
+    std::optional<CommandFailure> failure;
 };
 
 } // namespace bank

@@ -1,6 +1,7 @@
 #include "repair_session.h"
 
 #include "error_list.h"
+#include "errors.h"
 #include "messages.h"
 #include "names.h"
 
@@ -61,6 +62,57 @@ void RepairSession::finishCopy(std::vector<std::uint8_t> &out)
 std::string RepairSession::repairedFileName() const
 {
     return bank::repairedFileName(m_bankName);
+}
+
+RepairResult RepairSession::repair(std::string_view list, BankSource &source, OutputSink &sink,
+                                   const Output &repaired)
+{
+    RepairResult result;
+    result.list = list;
+    try {
+        const std::size_t wanted = startScan();
+        // The scan takes the bank's first bytes from the first views; those shorter than it
+        // wants are gathered first.
+        std::span<const std::uint8_t> view = source.next();
+        std::vector<std::uint8_t> head;
+        if (!view.empty() && view.size() < wanted) {
+            head.assign(view.begin(), view.end());
+            for (std::span<const std::uint8_t> more = source.next();
+                 !more.empty() && head.size() < wanted; more = source.next())
+                head.insert(head.end(), more.begin(), more.end());
+            view = head;
+        }
+        const ScanResult found = scan(view.first(std::min(wanted, view.size())));
+        result.errorCount = found.errorCount();
+        if (!found.clean()) {
+            result.list = withErrorLines(std::string(list), found);
+            result.listShows = true;
+        }
+        if (!needsCopy()) {
+            result.message = repairMessage({});
+            return result;
+        }
+        // What stands where the copy cannot be written: the count.
+        result.message = countMessage();
+        const std::unique_ptr<OutputFile> copy = sink.create(repaired);
+        Pieces pieces;
+        while (!view.empty()) {
+            pieces.clear();
+            this->copy(view, pieces);
+            copy->write(pieces);
+            view = source.next();
+        }
+        pieces.clear();
+        finishCopy(pieces);
+        copy->write(pieces);
+        const KeptPrivate keptPrivate = copy->commit();
+        result.written.push_back(repaired.path);
+        result.message = repairMessage(repaired.named, keptPrivate);
+    } catch (const FileError &failure) {
+        result.failure =
+            CommandFailure{failure.what(), failure.outputPath(), std::current_exception()};
+    }
+    return result;
 }
 
 std::string RepairSession::errorListFileName() const

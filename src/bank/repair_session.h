@@ -1,8 +1,10 @@
 #pragma once
 
+#include "bank_io.h"
 #include "error_list.h"
 #include "layout.h"
 #include "messages.h"
+#include "outcome.h"
 #include "repair_copy.h"
 #include "scan.h"
 
@@ -47,6 +49,13 @@ public:
     // The scan of the bank's first bytes, as startScan() asked for them; a shorter bank gives
     // all it has. The count is that of a completed scan from now on, and a copy starts afresh.
     ScanResult scan(std::span<const std::uint8_t> firstBytes);
+
+    // The repair command, whole: the scan of the bank that `source` gives, its error lines added
+    // to `list` (the list shown, in the code page), and where it has error bytes the
+    // repaired copy of the whole bank, from the very bytes scanned, written as `repaired` into
+    // `sink`. A failure ends the command and is part of its result, never thrown.
+    RepairResult repair(std::string_view list, BankSource &source, OutputSink &sink,
+                        const Output &repaired);
 
     // The error count of the completed scan the list comes from; nothing before one.
     std::optional<int> checkedErrorCount() const { return ErrorCount; }

@@ -17,73 +17,99 @@ namespace {
 constexpr std::size_t ReadSize = std::size_t{256} << 10;
 static_assert(ReadSize % SlotSize == 0 && ReadSize >= ImageSize);
 
+// The repaired copy in its replacement file: an output's failures name it.
+class RepairedCopy : public OutputFile
+{
+public:
+    RepairedCopy(ReplacementFile file, std::string path)
+        : m_file(std::move(file)), m_path(std::move(path))
+    {
+    }
+    void write(std::span<const Piece> pieces) override { check(m_file.write(pieces)); }
+    KeptPrivate commit() override
+    {
+        check(m_file.commit());
+        return m_file.keptPrivate();
+    }
+
+private:
+    void check(int error) const
+    {
+        if (error != 0)
+            throw InOutError(error, m_path);
+    }
+
+    ReplacementFile m_file;
+    std::string m_path;
+};
+
 } // namespace
 
 BankRepair::BankRepair() : m_buffer(ReadSize) {}
 
-ScanResult BankRepair::scan(const std::string &bankPath, RepairSession &session)
+void BankRepair::startReading(const std::string &bankPath, std::span<const FileIdentity> otherBanks)
 {
-    m_buffered = 0;
-    m_atEnd = false;
+    m_bankPath = bankPath;
     m_bank = PosixFile();
-    const std::size_t wanted = session.startScan();
-    if (const int error = PosixFile::openForReading(bankPath, m_bank))
-        throw cannotOpen(bankPath, error);
-    if (const int error = m_bank.readFully(m_buffer, m_buffered))
-        throw cannotRead(bankPath, error);
-    m_atEnd = m_buffered < m_buffer.size();
-    return session.scan(std::span(m_buffer).first(std::min(wanted, m_buffered)));
-}
-
-Outcome BankRepair::writeRepairedCopy(RepairSession &session, const Output &repaired,
-                                      std::span<const FileIdentity> otherBanks)
-{
-    if (!session.needsCopy()) {
-        m_bank.close();
-        return {session.repairMessage({}), {}};
-    }
-    const KeptPrivate keptPrivate = copyTo(session, repaired.path, otherBanks);
-    return {session.repairMessage(repaired.named, keptPrivate), repaired.path};
-}
-
-KeptPrivate BankRepair::copyTo(RepairSession &session, const std::string &outputPath,
-                               std::span<const FileIdentity> otherBanks)
-{
-    auto onBank = [](int error) {
-        if (error != 0)
-            throw InOutError(error);
-    };
-    auto onOutput = [&outputPath](int error) {
-        if (error != 0)
-            throw InOutError(error, outputPath);
-    };
-
+    m_buffered = 0;
+    m_opened = false;
+    m_atEnd = false;
     m_protected.assign(otherBanks.begin(), otherBanks.end());
-    m_protected.emplace_back();
-    onBank(m_bank.identity(m_protected.back()));
-    ReplacementFile RepairedFile;
+}
+
+std::span<const std::uint8_t> BankRepair::next()
+{
+    if (!m_opened) {
+        m_opened = true;
+        if (const int error = PosixFile::openForReading(m_bankPath, m_bank))
+            throw cannotOpen(m_bankPath, error);
+        if (const int error = m_bank.readFully(m_buffer, m_buffered))
+            throw cannotRead(m_bankPath, error);
+    } else if (m_atEnd) {
+        m_buffered = 0;
+        if (const int error = m_bank.close())
+            throw InOutError(error);
+    } else if (const int error = m_bank.readFully(m_buffer, m_buffered)) {
+        throw InOutError(error);
+    }
+    m_atEnd = m_buffered < m_buffer.size();
+    return std::span(m_buffer).first(m_buffered);
+}
+
+std::unique_ptr<OutputFile> BankRepair::create(const Output &output)
+{
+    // Never over the bank itself, however the output's path leads to it.
+    FileIdentity bank;
+    if (const int error = m_bank.identity(bank))
+        throw InOutError(error);
+    m_protected.push_back(bank);
+    ReplacementFile file;
     if (const int error =
-            ReplacementFile::create(outputPath, m_protected, m_bank.readAccess(), RepairedFile)) {
+            ReplacementFile::create(output.path, m_protected, m_bank.readAccess(), file)) {
         // The input/output error's own text ("Invalid filename") would not say which name.
         if (error == ENAMETOOLONG)
-            throw cannotCreate(outputPath, error);
-        onOutput(error);
+            throw cannotCreate(output.path, error);
+        throw InOutError(error, output.path);
     }
+    return std::make_unique<RepairedCopy>(std::move(file), output.path);
+}
 
-    for (;;) {
-        m_pieces.clear();
-        session.copy(std::span(m_buffer).first(m_buffered), m_pieces);
-        if (m_atEnd)
-            session.finishCopy(m_pieces);
-        onOutput(RepairedFile.write(m_pieces));
-        if (m_atEnd)
-            break;
-        onBank(m_bank.readFully(m_buffer, m_buffered));
-        m_atEnd = m_buffered < m_buffer.size();
-    }
-    onBank(m_bank.close());
-    onOutput(RepairedFile.commit());
-    return RepairedFile.keptPrivate();
+RepairResult BankRepair::repair(const std::string &bankPath, RepairSession &session,
+                                std::string_view list, const Output &repaired,
+                                std::span<const FileIdentity> otherBanks, OutputSink *outputs)
+{
+    startReading(bankPath, otherBanks);
+    RepairResult result = session.repair(list, *this, outputs ? *outputs : *this, repaired);
+    m_bank.close();
+    return result;
+}
+
+ScanResult BankRepair::scan(const std::string &bankPath, RepairSession &session)
+{
+    startReading(bankPath, {});
+    const std::size_t wanted = session.startScan();
+    const std::span<const std::uint8_t> first = next();
+    return session.scan(first.first(std::min(wanted, first.size())));
 }
 
 } // namespace bank

@@ -8,6 +8,7 @@
 #include <bank/scan.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace bank {
 
@@ -61,28 +62,59 @@ Batch::Checked Batch::check(const std::string &bankPath)
     return {std::move(scan), m_repair.bankSize(), session.shortBankNote()};
 }
 
+namespace {
+
+// Where the batch writes a bank's copy: both names of the bank's outputs are checked against
+// the run's before the copy is started, so that a refused bank leaves no file at all.
+class RunOutputs : public OutputSink
+{
+public:
+    RunOutputs(OutputSink &files, std::function<void()> refuse)
+        : m_files(files), m_refuse(std::move(refuse))
+    {
+    }
+    std::unique_ptr<OutputFile> create(const Output &output) override
+    {
+        m_refuse();
+        return m_files.create(output);
+    }
+
+private:
+    OutputSink &m_files;
+    std::function<void()> m_refuse;
+};
+
+} // namespace
+
 Batch::Repaired Batch::repair(const std::string &bankPath, const std::string &codePageName)
 {
     Repaired repaired;
-    try {
-        RepairSession session{std::string(fileNamePart(bankPath)), m_show};
-        const ScanResult scan = m_repair.scan(bankPath, session);
-        repaired.errorCount = scan.errorCount();
-        const Outputs outputs = outputsFor(bankPath, m_outputFolder);
-        if (!scan.clean()) {
-            // Checked before anything is written, so that a refused bank leaves no file at all.
-            std::vector<std::string> written{outputs.repaired.path};
-            if (m_report)
-                written.push_back(outputs.errorList.path);
-            refuseWrittenNames(written);
-        }
+    RepairSession session{std::string(fileNamePart(bankPath)), m_show};
+    const Outputs outputs = outputsFor(bankPath, m_outputFolder);
+    RunOutputs runOutputs(m_repair, [&] {
+        std::vector<std::string> written{outputs.repaired.path};
+        if (m_report)
+            written.push_back(outputs.errorList.path);
+        refuseWrittenNames(written);
+    });
+    const RepairResult result = m_repair.repair(bankPath, session, newErrorList(codePageName),
+                                                outputs.repaired, m_identities, &runOutputs);
+    repaired.errorCount = result.errorCount;
+    if (result.errorCount)
         repaired.outcomes.push_back(
-            remember(m_repair.writeRepairedCopy(session, outputs.repaired, m_identities)));
-        // A clean bank has nothing to save, which its one message has said already.
-        if (m_report && !scan.clean())
-            repaired.outcomes.push_back(
-                remember(saveErrorList(bankPath, session, errorListText(codePageName, scan),
-                                       outputs.errorList, m_repair.bankAccess(), m_identities)));
+            remember({result.message, result.written.empty() ? std::string() : result.written[0]}));
+    if (result.failure) {
+        repaired.failure = result.failure->text;
+        repaired.failedOutput = result.failure->outputPath;
+        return repaired;
+    }
+    // A clean bank has nothing to save, which its one message has said already.
+    if (!m_report || result.written.empty())
+        return repaired;
+    try {
+        repaired.outcomes.push_back(
+            remember(saveErrorList(bankPath, session, result.list, outputs.errorList,
+                                   m_repair.bankAccess(), m_identities)));
     } catch (const FileError &failure) {
         repaired.failure = failure.what();
         repaired.failedOutput = failure.outputPath();

@@ -41,8 +41,9 @@ public:
     Checked check(const std::string &bankPath);
 
     // What the repair of one bank came to: its count (nothing when it could not be read), the
-    // outcomes in order (each message, and the file it wrote), and the failure that stopped it,
-    // with the output it was about (empty: the bank itself).
+    // outcomes in order (each message, and the file it wrote; where the copy could not be
+    // written, the count in words), and the failure that stopped it, with the output it was
+    // about (empty: the bank itself).
     struct Repaired
     {
         std::optional<int> errorCount;

@@ -95,9 +95,12 @@ inline bank::Outcome repairBank(const QString &bankPath, const QString &outputFo
 {
     bank::BankRepair repair;
     bank::RepairSession session(QFileInfo(bankPath).fileName().toStdString(), bank::visibleText);
-    repair.scan(native(bankPath), session);
-    return repair.writeRepairedCopy(
-        session, bank::outputsFor(native(bankPath), native(outputFolder)).repaired);
+    const bank::RepairResult result =
+        repair.repair(native(bankPath), session, {},
+                      bank::outputsFor(native(bankPath), native(outputFolder)).repaired);
+    if (result.failure)
+        std::rethrow_exception(result.failure->thrown);
+    return {result.message, result.written.empty() ? std::string() : result.written.front()};
 }
 
 // Who may read the bank at `bankPath`, as the scan finds it when it opens the bank (opened

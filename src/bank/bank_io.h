@@ -1,0 +1,46 @@
+#pragma once
+
+#include "messages.h"
+#include "names.h"
+#include "repair_copy.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+// Where a command reads a bank and writes its outputs. The core reads and writes through these
+// alone; each front end gives its own: the POSIX file and the replacement file for the windows
+// and the command line, the browser's files for the page. Each throws FileError, with the text
+// the user is shown, when it fails.
+namespace bank {
+
+// The bytes of one bank, from its start.
+class BankSource
+{
+public:
+    virtual ~BankSource() = default;
+    // The bank's next bytes: a view valid until the next call, empty once the bank has ended.
+    // A read that delivers fewer bytes than the bank holds is a failure, never a shorter bank.
+    virtual std::span<const std::uint8_t> next() = 0;
+};
+
+// One output file on its way: nothing of it stands under its name until commit().
+class OutputFile
+{
+public:
+    virtual ~OutputFile() = default;
+    virtual void write(std::span<const Piece> pieces) = 0;
+    // Puts the complete file in place; says whether, and why, it was kept private.
+    virtual KeptPrivate commit() = 0;
+};
+
+// Where the outputs of one bank go.
+class OutputSink
+{
+public:
+    virtual ~OutputSink() = default;
+    // Starts the output `output` (see outputsFor()); refused, it throws.
+    virtual std::unique_ptr<OutputFile> create(const Output &output) = 0;
+};
+
+} // namespace bank
