@@ -2,6 +2,7 @@
 
 #include <bank/code_page.h>
 #include <bank/error_list.h>
+#include <bank/text_controls.h>
 #include <platform/ErrorListBox.h>
 
 #include <QApplication>
@@ -111,6 +112,10 @@ void TestErrorList::userTextOutsideCodePage()
     list.setText(bank::newErrorList(bank::codePageFileName("Łódź.d10")));
     QVERIFY(list.text().starts_with("Brindle Sound bank \"?\xF3"
                                     "d?.d10\".\r\n"));
+    // One UTF-8 decoder: a sequence that is no character (here a surrogate, as a page's name
+    // may hold one) is one replacement for each of its bytes, in the list as on screen.
+    QCOMPARE(bytesOf(bank::utf8ToCodePage("\xED\xA0\x80")), QByteArray("???"));
+    QCOMPARE(QString::fromStdString(bank::visibleText("\xED\xA0\x80")), QString(3, QChar(0xFFFD)));
 }
 
 // Whether the list ends with a line break is decided on the bytes it would save.

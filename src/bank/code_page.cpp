@@ -33,24 +33,18 @@ int encode(char32_t character)
     return -1;
 }
 
-// The next character of `utf8` from `index`, which it moves past; U+FFFD for a byte that does
-// not start a valid sequence.
+// The next character of `utf8` from `index`, which it moves past; U+FFFD for each byte that
+// does not belong to a valid character, as the one decoder (utf8CharacterLength()) reads it
+// for names on screen too.
 char32_t nextCharacter(std::string_view utf8, std::size_t &index)
 {
-    const auto lead = static_cast<unsigned char>(utf8[index++]);
-    const int length = lead < 0x80                   ? 0
-                       : lead >= 0xF0 && lead < 0xF5 ? 3
-                       : lead >= 0xE0                ? 2
-                       : lead >= 0xC2                ? 1
-                                                     : -1;
-    if (length < 0 || (length == 2 && lead >= 0xF0))
+    char32_t character = 0;
+    const std::size_t length = utf8CharacterLength(utf8.substr(index), character);
+    if (length == 0) {
+        ++index;
         return 0xFFFD;
-    char32_t character = length == 0 ? lead : lead & (0x3F >> length);
-    for (int more = 0; more < length; ++more) {
-        if (index >= utf8.size() || (static_cast<unsigned char>(utf8[index]) & 0xC0) != 0x80)
-            return 0xFFFD;
-        character = (character << 6) | (static_cast<unsigned char>(utf8[index++]) & 0x3F);
     }
+    index += length;
     return character;
 }
 
