@@ -34,10 +34,7 @@ public:
     std::string shownName() const { return m_session.shown(m_session.bankName()); }
 
     // The list of the chosen bank, its header lines, as the text box shows it.
-    std::string newList() const
-    {
-        return bank::listToDisplay(bank::newErrorList(bank::utf8ToCodePage(m_session.bankName())));
-    }
+    std::string newList() const { return bank::listToDisplay(m_session.newList()); }
 
     // A repair starts: how many bytes from the bank's start the scan wants.
     double startScan() { return static_cast<double>(m_session.startScan()); }
@@ -55,7 +52,7 @@ public:
         val result = val::object();
         result.set("list",
                    bank::listToDisplay(bank::withErrorLines(bank::listFromDisplay(list), found)));
-        result.set("listShows", !found.clean());
+        result.set("listShows", bank::listShows(found));
         result.set("needsCopy", m_session.needsCopy());
         result.set("errors", found.errorCount());
         result.set("message", shown(m_session.countMessage()));

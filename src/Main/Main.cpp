@@ -1,6 +1,5 @@
 #include "Main.h"
 
-#include <bank/code_page.h>
 #include <bank/error_list.h>
 #include <bank/names.h>
 #include <bank/text_controls.h>
@@ -171,7 +170,7 @@ void TForm1::startNewList()
     const std::string name(bank::fileNamePart(m_bankPathBytes));
     m_session = bank::RepairSession(name, bank::visibleText);
     m_bankAccess.reset();
-    Memo1->setText(bank::newErrorList(bank::codePageFileName(name)));
+    Memo1->setText(m_session.newList());
 }
 
 void TForm1::switchToOrFromList()
@@ -214,7 +213,7 @@ void TForm1::listScan(bank::BankRepair &repair)
     m_bankAccess.reset();
     const bank::ScanResult scan = repair.scan(m_bankPathBytes, m_session);
     m_bankAccess = repair.bankAccess();
-    if (scan.clean())
+    if (!bank::listShows(scan))
         return;
     // The list is set once, whole, as the core builds it.
     Memo1->setText(bank::withErrorLines(Memo1->text(), scan));

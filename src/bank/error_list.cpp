@@ -41,6 +41,11 @@ std::string withErrorLines(std::string list, const ScanResult &scan)
     return list;
 }
 
+bool listShows(const ScanResult &scan)
+{
+    return !scan.clean();
+}
+
 std::string errorListText(std::string_view bankName, const ScanResult &scan)
 {
     return withErrorLines(newErrorList(bankName), scan);

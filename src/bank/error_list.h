@@ -30,6 +30,9 @@ std::array<std::string, 3> headerLines(std::string_view bankName);
 std::string newErrorList(std::string_view bankName);
 // `list` (as the user may have changed it) with one line for each error byte `scan` found.
 std::string withErrorLines(std::string list, const ScanResult &scan);
+// Whether the list shows after `scan`: once it lists an error byte. Before a scan, and after one
+// that found none, nothing listed reads as no list at all, not as a list without errors.
+bool listShows(const ScanResult &scan);
 // The error list right after the repair command: the header lines, then one line per error
 // byte found.
 std::string errorListText(std::string_view bankName, const ScanResult &scan);

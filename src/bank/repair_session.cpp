@@ -1,5 +1,6 @@
 #include "repair_session.h"
 
+#include "code_page.h"
 #include "error_list.h"
 #include "errors.h"
 #include "messages.h"
@@ -64,6 +65,11 @@ std::string RepairSession::repairedFileName() const
     return bank::repairedFileName(m_bankName);
 }
 
+std::string RepairSession::newList() const
+{
+    return newErrorList(codePageFileName(m_bankName));
+}
+
 RepairResult RepairSession::repair(std::string_view list, BankSource &source, OutputSink &sink,
                                    const Output &repaired)
 {
@@ -84,10 +90,9 @@ RepairResult RepairSession::repair(std::string_view list, BankSource &source, Ou
         }
         const ScanResult found = scan(view.first(std::min(wanted, view.size())));
         result.errorCount = found.errorCount();
-        if (!found.clean()) {
+        result.listShows = listShows(found);
+        if (result.listShows)
             result.list = withErrorLines(std::string(list), found);
-            result.listShows = true;
-        }
         if (!needsCopy()) {
             result.message = repairMessage({});
             return result;

@@ -40,6 +40,9 @@ public:
     RepairSession(std::string bankName, ShowName show);
 
     const std::string &bankName() const { return m_bankName; }
+    // The bank's list before its scan: its three header lines, the bank's name in the list's
+    // code page (see codePageFileName()).
+    std::string newList() const;
     // `name`, a file name or path, as this front end shows it.
     std::string shown(std::string_view name) const;
 

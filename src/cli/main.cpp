@@ -180,8 +180,7 @@ int repair(const std::vector<std::string> &banks, const std::string &outputDir, 
     bank::Batch batch(banks, outputDir, report, cli::terminalText);
     int status = Handled;
     for (const std::string &bankPath : batch.banks()) {
-        const std::string name(bank::fileNamePart(bankPath));
-        const bank::Batch::Repaired repaired = batch.repair(bankPath, bank::codePageFileName(name));
+        const bank::Batch::Repaired repaired = batch.repair(bankPath);
         for (const bank::Outcome &outcome : repaired.outcomes)
             say(bankPath, outcome.message);
         if (repaired.failure) {

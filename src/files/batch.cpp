@@ -86,7 +86,7 @@ private:
 
 } // namespace
 
-Batch::Repaired Batch::repair(const std::string &bankPath, const std::string &codePageName)
+Batch::Repaired Batch::repair(const std::string &bankPath)
 {
     Repaired repaired;
     RepairSession session{std::string(fileNamePart(bankPath)), m_show};
@@ -97,7 +97,7 @@ Batch::Repaired Batch::repair(const std::string &bankPath, const std::string &co
             written.push_back(outputs.errorList.path);
         refuseWrittenNames(written);
     });
-    const RepairResult result = m_repair.repair(bankPath, session, newErrorList(codePageName),
+    const RepairResult result = m_repair.repair(bankPath, session, session.newList(),
                                                 outputs.repaired, m_identities, &runOutputs);
     repaired.errorCount = result.errorCount;
     if (result.errorCount)

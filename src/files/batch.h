@@ -52,9 +52,8 @@ public:
         std::string failedOutput;
     };
     // The repair command for one bank, with the export after it when the run asks for the
-    // report; `codePageName` is the bank's file name in the error list's code page. A failure
-    // ends this bank alone.
-    Repaired repair(const std::string &bankPath, const std::string &codePageName);
+    // report. A failure ends this bank alone.
+    Repaired repair(const std::string &bankPath);
 
 private:
     // An output file by its folder's identity and its name, however the folder is spelt.
