@@ -166,6 +166,16 @@ std::string refusedOutput(const std::string &output, const std::string &why)
     return bank::cannotWriteText(output, reason);
 }
 
+// The captions of the controls the page shares with the windows, which the page is built with.
+val captions()
+{
+    val captions = val::object();
+    captions.set("loadBank", std::string(bank::LoadBankCaption));
+    captions.set("repair", std::string(bank::RepairCaption));
+    captions.set("saveList", std::string(bank::SaveListCaption));
+    return captions;
+}
+
 // Whether a file may be loaded as a bank, by its name.
 bool isBankFile(const std::string &name)
 {
@@ -193,4 +203,5 @@ EMSCRIPTEN_BINDINGS(brindle_core)
     emscripten::function("isBankFileName", &isBankFile);
     emscripten::function("cannotWrite", &cannotWrite);
     emscripten::function("refusedOutput", &refusedOutput);
+    emscripten::function("captions", &captions);
 }

@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include <bank/error_list.h>
+#include <bank/messages.h>
 #include <bank/names.h>
 #include <bank/text_controls.h>
 #include <files/bank_repair.h>
@@ -27,6 +28,11 @@
 #include <QTextDocument>
 
 namespace {
+
+QString caption(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, QRect place,
                         bool wraps)
@@ -77,13 +83,12 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     Label4->setBuddy(Label6);
     Label6->setAccessibleDescription(QStringLiteral("Bank name"));
 
-    btnSave = makeButton(this, "btnSave", QStringLiteral("Repair sound bank and save"),
-                         {16, 48, 233, 57}, true);
+    btnSave = makeButton(this, "btnSave", caption(bank::RepairCaption), {16, 48, 233, 57}, true);
     btnSave->setFont(platform::sansSerifBold12());
     platform::setTextColour(*btnSave, platform::readableOn(buttonFace, Qt::red));
 
-    btnFileSave = makeButton(this, "btnFileSave", QStringLiteral("Save errors info to file"),
-                             {264, 48, 81, 313}, true);
+    btnFileSave =
+        makeButton(this, "btnFileSave", caption(bank::SaveListCaption), {264, 48, 81, 313}, true);
     btnFileSave->setFont(platform::sansSerifBold12());
     platform::setTextColour(*btnFileSave, platform::readableOn(buttonFace, Qt::black));
 
@@ -100,9 +105,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     platform::setAccessibleRole(*this, QAccessible::Window);
 
     Button1 =
-        makeButton(this, "Button1", QStringLiteral("Choose other bank"), {16, 376, 233, 41}, true);
+        makeButton(this, "Button1", caption(bank::OtherBankCaption), {16, 376, 233, 41}, true);
     Button1->setFont(platform::sansSerifBold12());
-    ExitBtn = makeButton(this, "ExitBtn", QStringLiteral("Exit"), {264, 376, 81, 41}, false);
+    ExitBtn = makeButton(this, "ExitBtn", caption(bank::ExitCaption), {264, 376, 81, 41}, false);
     ExitBtn->setFont(platform::sansSerifBold12());
 
     // The scan hangs on a button that is never shown: no user can reach it.

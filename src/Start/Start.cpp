@@ -1,5 +1,6 @@
 #include "Start.h"
 
+#include <bank/messages.h>
 #include <platform/AccessibleRoles.h>
 #include <platform/Application.h>
 #include <platform/BankDrop.h>
@@ -67,7 +68,8 @@ TForm2::TForm2(platform::BankChoice &choice, QWidget *parent) : QWidget(parent),
     BitBtn1->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(BitBtn1);
 
-    BitBtn1->setAccessibleName(QStringLiteral("Load bank file"));
+    BitBtn1->setAccessibleName(
+        QString::fromUtf8(bank::LoadBankCaption.data(), qsizetype(bank::LoadBankCaption.size())));
     platform::setAccessibleRole(*this, QAccessible::Window);
 
     connect(new platform::BankDropTarget(this), &platform::BankDropTarget::bankDropped, this,

@@ -10,6 +10,14 @@
 // shows file names. Lines are separated by CR LF, as in the window's message boxes.
 namespace bank {
 
+// The captions of the controls, the same in the windows and the page (which takes them from
+// the core as it is built).
+inline constexpr std::string_view LoadBankCaption = "Load bank file";
+inline constexpr std::string_view RepairCaption = "Repair sound bank and save";
+inline constexpr std::string_view SaveListCaption = "Save errors info to file";
+inline constexpr std::string_view OtherBankCaption = "Choose other bank";
+inline constexpr std::string_view ExitCaption = "Exit";
+
 // The repair command found no error byte.
 std::string noErrorsMessage(std::string_view name);
 // `text` in double quotes, as every message quotes a name.

@@ -238,3 +238,15 @@ test("many banks at once, as the command line repairs them", async () => {
     rmSync(work, { recursive: true, force: true });
   }
 });
+
+// The page is built with the captions the windows show, from the core, each in its place.
+test("the page's controls carry the core's captions", async () => {
+  const { loadBank, repair, saveList } = (await loadCore()).captions();
+  const page = readFileSync(resolve(buildWeb, "brindle-fixer.html"), "utf8");
+  assert.deepEqual([loadBank, repair, saveList],
+                   ["Load bank file", "Repair sound bank and save", "Save errors info to file"]);
+  assert.ok(page.includes(`<label for="bank">${loadBank}</label>`));
+  assert.ok(page.includes(`<button type="button" id="repair" disabled>${repair}</button>`));
+  assert.ok(page.includes(`<button type="button" id="save-list" disabled>${saveList}</button>`));
+  assert.doesNotMatch(page, /@[A-Z_]+@/);
+});
