@@ -474,8 +474,9 @@ void TestCli::jsonKeepsEveryPathByte()
     // A name in UTF-8 is shown as it is, with nothing added.
     QCOMPARE(objects[3]["path"].toString(), QStringLiteral("caf\u00e9.d10"));
     QCOMPARE(objects[3]["failure"].toString().contains(QStringLiteral("caf\u00e9.d10")), true);
-    // A name cut short within a character keeps its end, each stray byte a U+FFFD.
-    QCOMPARE(objects[4]["path"].toString(), QStringLiteral("cut\uFFFD\uFFFD"));
+    // A name cut short within a character keeps its end, one U+FFFD for the character it began,
+    // as a browser decodes it.
+    QCOMPARE(objects[4]["path"].toString(), QStringLiteral("cut\uFFFD"));
     QCOMPARE(jsonBytes(objects[4]["path_bytes"]), QByteArray("cut\xE2\x82"));
     QVERIFY(!objects[3].contains("path_bytes") && !objects[3].contains("failure_bytes"));
 }

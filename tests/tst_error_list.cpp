@@ -116,6 +116,9 @@ void TestErrorList::userTextOutsideCodePage()
     // may hold one) is one replacement for each of its bytes, in the list as on screen.
     QCOMPARE(bytesOf(bank::utf8ToCodePage("\xED\xA0\x80")), QByteArray("???"));
     QCOMPARE(QString::fromStdString(bank::visibleText("\xED\xA0\x80")), QString(3, QChar(0xFFFD)));
+    // A character cut short is one, as a browser decodes it.
+    QCOMPARE(bytesOf(bank::utf8ToCodePage("a\xE2\x82z\xF0\x9F\x98")), QByteArray("a?z?"));
+    QCOMPARE(QString::fromStdString(bank::visibleText("a\xE2\x82z")), QStringLiteral("a\uFFFDz"));
 }
 
 // Whether the list ends with a line break is decided on the bytes it would save.

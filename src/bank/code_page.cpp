@@ -33,15 +33,15 @@ int encode(char32_t character)
     return -1;
 }
 
-// The next character of `utf8` from `index`, which it moves past; U+FFFD for each byte that
-// does not belong to a valid character, as the one decoder (utf8CharacterLength()) reads it
-// for names on screen too.
+// The next character of `utf8` from `index`, which it moves past; U+FFFD for what does not
+// belong to a valid character, as the one decoder (utf8CharacterLength() and
+// invalidUtf8Length()) reads it for names on screen too.
 char32_t nextCharacter(std::string_view utf8, std::size_t &index)
 {
     char32_t character = 0;
     const std::size_t length = utf8CharacterLength(utf8.substr(index), character);
     if (length == 0) {
-        ++index;
+        index += invalidUtf8Length(utf8.substr(index));
         return 0xFFFD;
     }
     index += length;
@@ -72,13 +72,8 @@ std::string utf8ToCodePage(std::string_view utf8)
 
 std::string codePageFileName(std::string_view nativeFileName)
 {
-    for (std::string_view rest = nativeFileName; !rest.empty();) {
-        char32_t character = 0;
-        const std::size_t length = utf8CharacterLength(rest, character);
-        if (length == 0)
-            return std::string(nativeFileName);
-        rest.remove_prefix(length);
-    }
+    if (!isValidUtf8(nativeFileName))
+        return std::string(nativeFileName);
     return utf8ToCodePage(nativeFileName);
 }
 

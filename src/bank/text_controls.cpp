@@ -48,6 +48,50 @@ std::size_t utf8CharacterLength(std::string_view text, char32_t &character)
     return length;
 }
 
+std::size_t invalidUtf8Length(std::string_view text)
+{
+    const auto lead = static_cast<std::uint8_t>(text[0]);
+    // The bytes that may follow the lead: narrower for the first continuation after E0, ED, F0
+    // and F4, which keeps out overlong forms, surrogates and values past U+10FFFF.
+    std::size_t length = 0;
+    std::uint8_t low = 0x80;
+    std::uint8_t high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 1;
+    }
+    std::size_t index = 1;
+    for (; index < length && index < text.size(); ++index) {
+        const auto next = static_cast<std::uint8_t>(text[index]);
+        if (next < low || next > high)
+            break;
+        low = 0x80;
+        high = 0xBF;
+    }
+    return index;
+}
+
+bool isValidUtf8(std::string_view text)
+{
+    while (!text.empty()) {
+        char32_t character = 0;
+        const std::size_t length = utf8CharacterLength(text, character);
+        if (length == 0)
+            return false;
+        text.remove_prefix(length);
+    }
+    return true;
+}
+
 void appendUtf8(std::string &out, char32_t character)
 {
     if (character < 0x80) {
@@ -71,7 +115,7 @@ std::string visibleText(std::string_view name)
         std::size_t length = utf8CharacterLength(name, character);
         if (length == 0) {
             appendUtf8(shown, 0xFFFD);
-            length = 1;
+            length = invalidUtf8Length(name);
         } else if (character < 0x20) {
             appendUtf8(shown, 0x2400 + character);
         } else if (character == 0x7F) {

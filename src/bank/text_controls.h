@@ -19,12 +19,21 @@ bool isTextControl(char32_t character);
 // surrogate, a value past U+10FFFF, a sequence cut short).
 std::size_t utf8CharacterLength(std::string_view text, char32_t &character);
 
+// How many bytes at the start of `text`, where utf8CharacterLength() finds no character, one
+// U+FFFD stands for: the longest start of a valid sequence there, and at least one byte ("E2 82"
+// cut short is one, "ED A0 80", a surrogate, three), as browsers and the JSON library count.
+std::size_t invalidUtf8Length(std::string_view text);
+
+// Whether `text` is UTF-8 throughout.
+bool isValidUtf8(std::string_view text);
+
 // Appends `character`, below U+10000, to `out` in UTF-8.
 void appendUtf8(std::string &out, char32_t character);
 
 // `name` (UTF-8) as a window or the page shows it: the C0 controls and DEL as their control
 // pictures (U+2400 to U+2421, as the error list shows a lone CR or LF), the other controls
-// above as their code ("<U+202E>"), and a byte that is not valid UTF-8 as U+FFFD.
+// above as their code ("<U+202E>"), and what is not valid UTF-8 as U+FFFD (see
+// invalidUtf8Length()).
 std::string visibleText(std::string_view name);
 
 } // namespace bank

@@ -109,36 +109,14 @@ void showAsText(const std::string &bankPath, const bank::Batch::Checked &checked
         std::cout << forTerminal(bank::errorLine(error)) << '\n';
 }
 
-// `bytes` as UTF-8 with U+FFFD for each byte that does not belong to a valid character;
-// `exact` tells whether none was replaced.
-std::string validUtf8(std::string_view bytes, bool &exact)
-{
-    std::string text;
-    text.reserve(bytes.size());
-    exact = true;
-    while (!bytes.empty()) {
-        char32_t character = 0;
-        const std::size_t length = bank::utf8CharacterLength(bytes, character);
-        if (length == 0) {
-            exact = false;
-            bank::appendUtf8(text, 0xFFFD);
-            bytes.remove_prefix(1);
-        } else {
-            text.append(bytes.substr(0, length));
-            bytes.remove_prefix(length);
-        }
-    }
-    return text;
-}
-
 // Sets `key` to `bytes` read as UTF-8. JSON strings cannot hold bytes that are not UTF-8, so
-// then the string shows U+FFFD in their place, and "{key}_bytes" gives every byte exactly, as
-// an array of numbers, from which a program gets the very name back.
+// there the string shows U+FFFD (the JSON library's replacement, as a browser decodes), and
+// "{key}_bytes" gives every byte exactly, as an array of numbers, from which a program gets the
+// very name back.
 void insertText(nlohmann::json &object, const std::string &key, std::string_view bytes)
 {
-    bool exact = true;
-    object[key] = validUtf8(bytes, exact);
-    if (exact)
+    object[key] = std::string(bytes);
+    if (bank::isValidUtf8(bytes))
         return;
     nlohmann::json every = nlohmann::json::array();
     for (const char byte : bytes)
@@ -149,7 +127,7 @@ void insertText(nlohmann::json &object, const std::string &key, std::string_view
 // One object on a line, its keys in alphabetical order.
 void writeJsonLine(const nlohmann::json &object)
 {
-    std::cout << object.dump() << '\n';
+    std::cout << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
 // A bank's findings as one line of JSON.
