@@ -137,9 +137,7 @@ ReadAccess readAccessOf(int descriptor, const struct stat &status, const std::st
         access.acl.reset(acl, [](acl_t held) { ::acl_free(held); });
     else if (errno != EOPNOTSUPP)
         access.aclError = errno != 0 ? errno : EIO;
-    // Others reach the bank by its path, through every link on it, and by the folders the
-    // links lead to.
-    narrowByFolders(access.path, access);
+    // Others reach the bank through the folders of its real path, whatever links led here.
     if (char *real = ::realpath(access.path.c_str(), nullptr)) {
         narrowByFolders(real, access);
         std::free(real);

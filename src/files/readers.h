@@ -26,9 +26,9 @@ struct ReadAccess
     // may then be said of who may read the bank, and no output is made of it.
     int aclError = 0;
     std::string path;
-    // Every folder on the way to the bank (by its path and by its real one) lets the bank's
-    // group, and everybody else, search it. Where the program cannot tell (a folder it cannot
-    // look at), they cannot.
+    // Every folder on the way to the bank (its real path, the one every other path leads to)
+    // lets the bank's group, and everybody else, search it. Where the program cannot tell (a
+    // folder it cannot look at), they cannot.
     bool groupReaches = true;
     bool othersReach = true;
 };
