@@ -100,6 +100,24 @@ void TestCommands::messages_data()
     QTest::newRow("list saved, a blank before the full stop")
         << bytesOf(bank::listSavedMessage("err-a.txt"))
         << QByteArray("Error list was saved to file \"err-a.txt\" .");
+    // A run over many banks: its rows and totals, plurals right.
+    QTest::newRow("row, written into the archive")
+        << bytesOf(bank::writtenRow({"d/corr-a.d10", "d/err-a.txt"}, true))
+        << QByteArray("in the archive as \"d/corr-a.d10\" and \"d/err-a.txt\"");
+    QTest::newRow("row, written beside the bank")
+        << bytesOf(bank::writtenRow({"corr-a.d10"}, false))
+        << QByteArray("beside the bank as \"corr-a.d10\"");
+    QTest::newRow("row, not written")
+        << bytesOf(bank::notWrittenRow("cancelled")) << QByteArray("not written: cancelled");
+    QTest::newRow("totals, one of each")
+        << bytesOf(bank::runTotals({1, 1, 0, 0, 0, 0, 1, 0, 1}))
+        << QByteArray("1 bank: 1 repaired, 0 without errors, 0 failed; 1 other file skipped; 1 "
+                      "error byte in all.");
+    QTest::newRow("totals, a cancelled run")
+        << bytesOf(bank::runTotals({20, 0, 3, 1, 2, 14, 2, 1, 40}))
+        << QByteArray("20 banks: 0 repaired, 3 without errors, 1 failed, 2 cancelled, 14 not "
+                      "started; 2 other files skipped; 1 file with a name this browser could not "
+                      "read in full; 40 error bytes in all.");
     QTest::newRow("check, clean") << bytesOf(cli::checkSummary("b/a.d10", 0))
                                   << QByteArray("b/a.d10: no errors");
     QTest::newRow("check, errors")

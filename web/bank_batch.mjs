@@ -13,32 +13,19 @@
 
 import { BankSession, CopyNotSaved } from "./bank_session.mjs";
 
-const plural = (count, one, many = `${one}s`) => `${count} ${count === 1 ? one : many}`;
+// The totals of a run's rows, in the core's words.
+export function runTotals(core, rows) {
+  const count = (outcome) => rows.filter((row) => row.outcome === outcome).length;
+  return core.runTotals({
+    banks: rows.length - count("skipped"), repaired: count("written"), clean: count("clean"),
+    failed: count("failed"), cancelled: count("cancelled"), notStarted: count("notStarted"),
+    skipped: count("skipped"), unreadableNames: rows.filter((row) => row.unreadableName).length,
+    errorBytes: rows.reduce((sum, row) => sum + (row.errors ?? 0), 0),
+  });
+}
 
-// What the page says of each file of a run, and of the run as a whole. `quote` shows a name
-// as every message does: in double quotes, its controls made visible.
-export const BatchTexts = {
-  notABank: "skipped: not a .d10 bank file",
-  written: (entries, inArchive, quote) =>
-    `${inArchive ? "in the archive" : "beside the bank"} as ${entries.map(quote).join(" and ")}`,
-  notWritten: (failure) => `not written: ${failure}`,
-  cancelled: "cancelled",
-  notInArchive: (why) => `not written: ${why}`,
-  notStarted: "not started: cancelled",
-  totals: (rows) => {
-    const count = (outcome) => rows.filter((row) => row.outcome === outcome).length;
-    const banks = rows.length - count("skipped");
-    const errors = rows.reduce((sum, row) => sum + (row.errors ?? 0), 0);
-    const unreadable = rows.filter((row) => row.unreadableName).length;
-    return `${plural(banks, "bank")}: ${count("written")} repaired, ${count("clean")} without ` +
-      `errors, ${count("failed")} failed` +
-      (count("cancelled") ? `, ${count("cancelled")} cancelled` : "") +
-      (count("notStarted") ? `, ${count("notStarted")} not started` : "") +
-      `; ${plural(count("skipped"), "other file")} skipped` +
-      (unreadable ? `; ${plural(unreadable, "file")} with a name this browser could not read in full` : "") +
-      `; ${plural(errors, "error byte")} in all.`;
-  },
-};
+// Why the output being written went nowhere: the run was cancelled.
+const CancelledReason = "cancelled";
 
 // The run was cancelled: the output being written is given up, and no other bank is started.
 class Cancelled extends CopyNotSaved {}
@@ -69,7 +56,6 @@ export function inRunOrder(files) {
 export async function repairBanks(core, files, outputs,
                                   { progress = () => {}, isCancelled = () => false,
                                     beforeBank = async () => {} } = {}) {
-  const quote = (name) => `"${core.visibleName(name)}"`;
   const isBank = ({ file }) => core.isBankFileName(file.name);
   const bankCount = files.filter(isBank).length;
   // No output lands on a bank or a folder of the run, nor on an output of an earlier bank.
@@ -80,7 +66,7 @@ export async function repairBanks(core, files, outputs,
     for (let depth = 1; depth <= folders.length; ++depth)
       taken.set(outputs.key(folders.slice(0, depth).join("/")), "folder");
   const written = new Map(); // by key, the entry written
-  const run = { core, outputs, taken, written, isCancelled, quote };
+  const run = { core, outputs, taken, written, isCancelled };
 
   const rows = [];
   // Small banks are read whole, a few ahead of the one being repaired, so that the browser reads
@@ -100,7 +86,7 @@ export async function repairBanks(core, files, outputs,
     rows.push(row);
     if (!isBank(entry)) {
       row.outcome = "skipped";
-      row.text = BatchTexts.notABank;
+      row.text = core.skippedRow();
       continue;
     }
     if (!isCancelled()) {
@@ -109,7 +95,7 @@ export async function repairBanks(core, files, outputs,
     }
     if (isCancelled()) {
       row.outcome = "notStarted";
-      row.text = BatchTexts.notStarted;
+      row.text = core.notStartedRow();
       continue;
     }
     for (let next = index; next <= index + ReadAhead; ++next) readAhead(next);
@@ -129,11 +115,11 @@ export async function repairBanks(core, files, outputs,
 
 // The rows of a run whose archive was not made (cancelled, or not saved): what they wrote went
 // nowhere, `why`.
-export function notDelivered(rows, why) {
+export function notDelivered(core, rows, why) {
   for (const row of rows.filter((row) => row.outcome === "written")) {
     row.outcome = "cancelled";
     row.entries = [];
-    row.text = BatchTexts.notInArchive(why);
+    row.text = core.notWrittenRow(why);
   }
 }
 
@@ -182,7 +168,7 @@ async function repairOne(run, folders, file, row) {
       return {
         write: async (bytes) => {
           if (isCancelled()) {
-            failure = BatchTexts.cancelled;
+            failure = CancelledReason;
             throw new Cancelled();
           }
           try {
@@ -206,8 +192,8 @@ async function repairOne(run, folders, file, row) {
     const repaired = await session.repair(session.newList(), openCopy);
     row.errors = repaired.errors;
     if (repaired.failed) {
-      row.outcome = failure === BatchTexts.cancelled ? "cancelled" : "failed";
-      row.text = failure ? BatchTexts.notWritten(failure) : repaired.message;
+      row.outcome = failure === CancelledReason ? "cancelled" : "failed";
+      row.text = failure ? core.notWrittenRow(failure) : repaired.message;
       return;
     }
     if (targets.length === 0) {
@@ -225,15 +211,15 @@ async function repairOne(run, folders, file, row) {
       written.set(outputs.key(entries[0]), entries[0]);
       row.entries = [entries[0]];
       row.outcome = "failed";
-      row.text = BatchTexts.notWritten(core.cannotWrite(core.visibleName(entries[1]),
-                                                        reasonOf(listFailure)));
+      row.text = core.notWrittenRow(core.cannotWrite(core.visibleName(entries[1]),
+                                                     reasonOf(listFailure)));
       return;
     }
     targets.shift();
     for (const entry of entries) written.set(outputs.key(entry), entry);
     row.entries = entries;
     row.outcome = "written";
-    row.text = BatchTexts.written(entries, outputs.inArchive, run.quote);
+    row.text = core.writtenRow(entries, outputs.inArchive);
   } finally {
     for (const target of targets) await target.abort().catch(() => {});
     session.forget();

@@ -166,6 +166,41 @@ std::string refusedOutput(const std::string &output, const std::string &why)
     return bank::cannotWriteText(output, reason);
 }
 
+// The texts of a run over many banks: its rows, with names shown as on the page, and its
+// totals from the counts the page's run keeps.
+std::string skippedRow()
+{
+    return bank::skippedRow();
+}
+
+std::string writtenRow(const val &outputs, bool inArchive)
+{
+    std::vector<std::string> shown;
+    for (const std::string &output : emscripten::vecFromJSArray<std::string>(outputs))
+        shown.push_back(bank::visibleText(output));
+    return bank::writtenRow(shown, inArchive);
+}
+
+std::string notWrittenRow(const std::string &why)
+{
+    return bank::notWrittenRow(why);
+}
+
+std::string notStartedRow()
+{
+    return bank::notStartedRow();
+}
+
+std::string runTotals(const val &counts)
+{
+    auto count = [&counts](const char *name) {
+        return counts[name].as<int>();
+    };
+    return bank::runTotals({count("banks"), count("repaired"), count("clean"), count("failed"),
+                            count("cancelled"), count("notStarted"), count("skipped"),
+                            count("unreadableNames"), count("errorBytes")});
+}
+
 // The captions of the controls the page shares with the windows, which the page is built with.
 val captions()
 {
@@ -204,4 +239,9 @@ EMSCRIPTEN_BINDINGS(brindle_core)
     emscripten::function("cannotWrite", &cannotWrite);
     emscripten::function("refusedOutput", &refusedOutput);
     emscripten::function("captions", &captions);
+    emscripten::function("skippedRow", &skippedRow);
+    emscripten::function("writtenRow", &writtenRow);
+    emscripten::function("notWrittenRow", &notWrittenRow);
+    emscripten::function("notStartedRow", &notStartedRow);
+    emscripten::function("runTotals", &runTotals);
 }

@@ -90,6 +90,56 @@ std::string takenInOtherCaseReason()
            "Windows and macOS take for the same name";
 }
 
+namespace {
+
+// `count` and its noun, in the plural but for one.
+std::string counted(int count, std::string_view one, std::string_view many)
+{
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+} // namespace
+
+std::string skippedRow()
+{
+    return "skipped: not a .d10 bank file";
+}
+
+std::string writtenRow(const std::vector<std::string> &outputs, bool inArchive)
+{
+    std::string row = inArchive ? "in the archive as " : "beside the bank as ";
+    for (std::size_t index = 0; index < outputs.size(); ++index)
+        row.append(index == 0 ? "" : " and ").append(quoted(outputs[index]));
+    return row;
+}
+
+std::string notWrittenRow(std::string_view why)
+{
+    return "not written: " + std::string(why);
+}
+
+std::string notStartedRow()
+{
+    return "not started: cancelled";
+}
+
+std::string runTotals(const RunCounts &counts)
+{
+    std::string totals = counted(counts.banks, "bank", "banks") + ": " +
+                         std::to_string(counts.repaired) + " repaired, " +
+                         std::to_string(counts.clean) + " without errors, " +
+                         std::to_string(counts.failed) + " failed";
+    if (counts.cancelled > 0)
+        totals += ", " + std::to_string(counts.cancelled) + " cancelled";
+    if (counts.notStarted > 0)
+        totals += ", " + std::to_string(counts.notStarted) + " not started";
+    totals += "; " + counted(counts.skipped, "other file", "other files") + " skipped";
+    if (counts.unreadableNames > 0)
+        totals += "; " + counted(counts.unreadableNames, "file", "files") +
+                  " with a name this browser could not read in full";
+    return totals + "; " + counted(counts.errorBytes, "error byte", "error bytes") + " in all.";
+}
+
 std::string keptPrivateNote(KeptPrivate why)
 {
     switch (why) {

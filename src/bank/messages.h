@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What the program tells the user after a command, the same in the window and on the command
 // line. `name` is the bank's file name, `listName` the error list's file name, as the caller
@@ -54,6 +55,31 @@ std::string cannotWriteText(std::string_view output, std::string_view failure);
 // macOS take for one name).
 std::string takenByAnotherBankReason();
 std::string takenInOtherCaseReason();
+
+// What a run over many banks says of each file in its row, and of the whole run in its totals
+// (the page's; the command line says the same on its lines). Names and failures come as the
+// front end shows them.
+std::string skippedRow(); // "skipped: not a .d10 bank file"
+std::string writtenRow(const std::vector<std::string> &outputs,
+                       bool inArchive);          // "in the archive as \"a\" and \"b\""
+std::string notWrittenRow(std::string_view why); // "not written: {why}"
+std::string notStartedRow();                     // "not started: cancelled"
+// How the files of a run ended, counted.
+struct RunCounts
+{
+    int banks = 0;
+    int repaired = 0;
+    int clean = 0;
+    int failed = 0;
+    int cancelled = 0;
+    int notStarted = 0;
+    int skipped = 0;
+    int unreadableNames = 0; // files whose names the browser could not read in full
+    int errorBytes = 0;
+};
+// "2 banks: 1 repaired, 1 without errors, 0 failed; 1 other file skipped; 3 error bytes in all."
+// with the cancelled, the banks not started and the unreadable names where there are any.
+std::string runTotals(const RunCounts &counts);
 
 // Why an output was kept to its owner with mode 0600 (see the files' ReplacementFile): the
 // user who would get it may not read the bank, or whether they may could not be checked.

@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import test from "node:test";
 import { BankSession, CopyInMemory, CopyNotSaved } from "../../web/bank_session.mjs";
-import { BatchTexts, inRunOrder, repairBanks } from "../../web/bank_batch.mjs";
+import { inRunOrder, repairBanks } from "../../web/bank_batch.mjs";
 import { cleanBank, generatedBank, repairedByCli, unusualNamesBank, withErrorsAt }
   from "./banks.mjs";
 
@@ -208,7 +208,7 @@ test("many banks at once, as the command line repairs them", async () => {
     const cliWrote = [...cli.files.values()].reduce((sum, { copy, list }) => sum + !!copy + !!list, 0);
     assert.equal(made.size, cliWrote);
     assert.deepEqual(rows.filter((row) => row.outcome === "skipped").map((row) => row.path), ["notes.txt"]);
-    assert.equal(rows.find((row) => row.path === "notes.txt").text, BatchTexts.notABank);
+    assert.equal(rows.find((row) => row.path === "notes.txt").text, "skipped: not a .d10 bank file");
     assert.equal(rows.find((row) => row.path === "damaged.d10").errors, 2);
     assert.equal(rows.find((row) => row.path === "line\nfeed\u202e.d10").shownPath,
                  "line\u240afeed<U+202E>.d10");
