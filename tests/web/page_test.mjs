@@ -131,13 +131,16 @@ const InDownloads = "\nThis page handed it to your browser's downloads.";
 // The ways a page may save a copy, set up before the page's own scripts: the largest copy it
 // keeps in memory, and its save dialog, replaced (by one that answers with a file of the
 // origin-private file system, or one that is cancelled) or taken away.
-function routeSeams({ memoryCopyLimit, picker }) {
+// `answer`: the name the dialog answers with (else the one it suggests); `room`: what the
+// browser's storage says it has left for the page.
+function routeSeams({ memoryCopyLimit, picker, answer, room }) {
   window.BrindleTestSeams = { memoryCopyLimit };
+  if (room !== undefined) navigator.storage.estimate = async () => ({ quota: room, usage: 0 });
   if (picker === "none") window.showSaveFilePicker = undefined;
   if (picker === "private file") window.showSaveFilePicker = async (options) => {
     window.pickerOptions = options;
     return (await navigator.storage.getDirectory())
-      .getFileHandle(options.suggestedName, { create: true });
+      .getFileHandle(answer ?? options.suggestedName, { create: true });
   };
   if (picker === "folder") window.showDirectoryPicker = async () =>
     (await navigator.storage.getDirectory()).getDirectoryHandle("picked", { create: true });
@@ -383,6 +386,42 @@ for (const [routeName, route] of Object.entries(Routes).filter(([name]) => route
       }
     });
   }
+}
+
+// The guards of the routes: a copy of exactly the memory limit stays in memory (the dialog,
+// cancelled here, is never asked); a dialog answered with the bank's own name saves nothing;
+// and the storage's room is weighed against the copy's size.
+if (routes.includes("with the save dialog cancelled")) {
+  test("a copy of exactly the memory limit is kept in memory", async () => {
+    const size = readFileSync(join(banks, Changing)).length;
+    const page = await openPage({ memoryCopyLimit: size, picker: "cancelled" });
+    await choose(page, Changing);
+    const repaired = await press(page, "repair");
+    assert.equal(repaired.message, cliSaid(Changing).slice(0, 2).join("\n") + InDownloads);
+    assertSameBytes(repaired.files.get(`corr-${Changing}`), expected.get(Changing).copy, "the file");
+  });
+}
+if (routes.includes("through the save dialog")) {
+  test("a save dialog answered with the bank's own name: nothing saved", async () => {
+    const page = await openPage({ memoryCopyLimit: MiB, picker: "private file", answer: Changing });
+    await choose(page, Changing);
+    const repaired = await press(page, "repair");
+    assert.equal(repaired.message, `${cliSaid(Changing)[0]}\nThe repaired copy was not saved: ` +
+                 `"${Changing}" is the bank's own name, and the bank is never replaced.`);
+    assert.equal(repaired.downloads, 0);
+    assert.equal((await state(page)).repairEnabled, true);
+  });
+}
+if (routes.includes("through the origin-private file system")) {
+  test("too little room in the browser's storage: nothing made, and why", async () => {
+    const page = await openPage({ memoryCopyLimit: MiB, picker: "none", room: 2 * MiB });
+    await choose(page, Changing);
+    const repaired = await press(page, "repair");
+    assert.equal(repaired.message, `${cliSaid(Changing)[0]}\nA repaired copy of 10 MiB needs ` +
+                 "more room than this browser has left for the page (1 MiB), so none was made. " +
+                 "Make room, or repair the bank with the command line program brindle-fixer-cli.");
+    assert.equal(repaired.downloads, 0);
+  });
 }
 
 if (routes.includes("with the save dialog cancelled")) {
