@@ -63,8 +63,10 @@ export async function repairBanks(core, files, outputs,
   for (const entry of files.filter(isBank))
     taken.set(outputs.key(outputs.entry(entry.folders, entry.file.name)), "bank");
   for (const { folders } of files)
-    for (let depth = 1; depth <= folders.length; ++depth)
-      taken.set(outputs.key(folders.slice(0, depth).join("/")), "folder");
+    for (let depth = 1; depth <= folders.length; ++depth) {
+      const folder = outputs.entry(folders.slice(0, depth - 1), folders[depth - 1]);
+      taken.set(outputs.key(folder), "folder");
+    }
   const written = new Map(); // by key, the entry written
   const run = { core, outputs, taken, written, isCancelled };
 
