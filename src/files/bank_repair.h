@@ -20,9 +20,9 @@ namespace bank {
 // A bank file and its repaired copy, as the core's repair command reads and writes them: the
 // one way the program reads a bank. The bank is opened by its first read, which the scan takes
 // its bytes from, and the copy goes on from that very read, so a bank is read only once. The
-// window, the command line's repair and its check all come through here. The buffers are kept
-// from bank to bank, so a batch allocates nothing per bank, and a bank of any size needs no
-// more memory than one read's worth.
+// window, the command line's repair and its check all come through here. The read buffer is
+// kept from bank to bank, so a batch reads every bank into the same memory, and a bank of any
+// size needs no more memory than one read's worth.
 class BankRepair : public BankSource, public OutputSink
 {
 public:

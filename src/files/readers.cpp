@@ -116,9 +116,7 @@ mode_t entryBits(acl_t acl, acl_tag_t tag, mode_t fallback)
         acl_permset_t permissions = nullptr;
         if (::acl_get_permset(entry, &permissions) != 0)
             return 0;
-        return (::acl_get_perm(permissions, ACL_READ) == 1 ? 4 : 0) |
-               (::acl_get_perm(permissions, ACL_WRITE) == 1 ? 2 : 0) |
-               (::acl_get_perm(permissions, ACL_EXECUTE) == 1 ? 1 : 0);
+        return permissionBits(permissions);
     }
     return fallback;
 }
@@ -145,6 +143,16 @@ ReadAccess readAccessOf(int descriptor, const struct stat &status, const std::st
         access.groupReaches = access.othersReach = false;
     }
     return access;
+}
+
+mode_t permissionBits(acl_permset_t permissions)
+{
+    static_assert(ACL_READ == S_IROTH && ACL_WRITE == S_IWOTH && ACL_EXECUTE == S_IXOTH);
+    mode_t bits = 0;
+    for (const acl_perm_t permission : {ACL_READ, ACL_WRITE, ACL_EXECUTE})
+        if (::acl_get_perm(permissions, permission) == 1)
+            bits |= mode_t(permission);
+    return bits;
 }
 
 mode_t effectiveBits(const ReadAccess &access)

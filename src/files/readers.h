@@ -42,6 +42,10 @@ ReadAccess readAccessOf(int descriptor, const struct stat &status, const std::st
 // for those who cannot reach the bank.
 mode_t effectiveBits(const ReadAccess &access);
 
+// The permissions of an access list's entry as the three bits rwx, as a class of the mode bits
+// holds them.
+mode_t permissionBits(acl_permset_t permissions);
+
 // Whether the named users and groups of the bank's access list may keep their entries in an
 // output's: only where they reach the bank as everybody else does, since the program cannot
 // tell which folder on the way lets which of them through.

@@ -160,9 +160,7 @@ int narrowAccessList(acl_t &acl, mode_t bits, bool keepNamed)
                 leftOut.push_back(entry);
                 continue;
             }
-            allowed = groupBits & ((::acl_get_perm(permissions, ACL_READ) == 1 ? 4 : 0) |
-                                   (::acl_get_perm(permissions, ACL_WRITE) == 1 ? 2 : 0) |
-                                   (::acl_get_perm(permissions, ACL_EXECUTE) == 1 ? 1 : 0));
+            allowed = groupBits & permissionBits(permissions);
             break;
         default: // the mask, made anew below
             continue;
