@@ -1,8 +1,10 @@
 #include "support/BankFiles.h"
 #include "support/FaultyFiles.h"
 
+#include <bank/bank_io.h>
 #include <bank/errors.h>
 #include <bank/repair_copy.h>
+#include <bank/repair_session.h>
 #include <bank/text_controls.h>
 #include <files/bank_repair.h>
 
@@ -72,6 +74,55 @@ Bytes slice(const Bytes &bytes, std::size_t from, std::size_t length)
                  bytes.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
+// A bank handed over `size` bytes at a time, as a browser's file or a pipe may hand it.
+class SlicedSource : public bank::BankSource
+{
+public:
+    SlicedSource(const Bytes &bank, std::size_t size) : m_bank(bank), m_size(size) {}
+    std::span<const std::uint8_t> next() override
+    {
+        const std::span<const std::uint8_t> view =
+            std::span(m_bank).subspan(m_at, std::min(m_size, m_bank.size() - m_at));
+        m_at += view.size();
+        return view;
+    }
+
+private:
+    const Bytes &m_bank;
+    std::size_t m_size;
+    std::size_t m_at = 0;
+};
+
+// Outputs kept in memory, each whole once committed.
+class MemorySink : public bank::OutputSink
+{
+public:
+    std::unique_ptr<bank::OutputFile> create(const bank::Output &) override
+    {
+        class File : public bank::OutputFile
+        {
+        public:
+            explicit File(Bytes &committed) : m_committed(committed) {}
+            void write(std::span<const bank::Piece> pieces) override
+            {
+                for (const bank::Piece &piece : pieces)
+                    m_bytes.insert(m_bytes.end(), piece.data, piece.data + piece.size);
+            }
+            bank::Committed commit() override
+            {
+                m_committed = m_bytes;
+                return {};
+            }
+
+        private:
+            Bytes &m_committed;
+            Bytes m_bytes;
+        };
+        return std::make_unique<File>(copy);
+    }
+    Bytes copy;
+};
+
 } // namespace
 
 class TestRepair : public QObject
@@ -85,6 +136,9 @@ private slots:
     void endOfBankSettlesWhatIsPending();
     void blocksStayInPlaceOnGeneratedBanks();
     void fastPathsFollowTheRules();
+
+    void repairCommandTakesTheBankInAnySlices_data();
+    void repairCommandTakesTheBankInAnySlices();
 
     void copiesFileThroughSeveralBuffers();
     void copyFailures_data();
@@ -274,6 +328,41 @@ void TestRepair::fastPathsFollowTheRules()
         pieces.finish(fed);
         QCOMPARE(fed, expected);
     }
+}
+
+// The repair command scans the bank's first bytes and copies the whole from the very views its
+// source hands over, whatever their size: those the scan gathers are copied too, none twice.
+void TestRepair::repairCommandTakesTheBankInAnySlices_data()
+{
+    QTest::addColumn<std::size_t>("bankSize");
+    QTest::addColumn<std::size_t>("sliceSize");
+    const std::size_t whole = bank::ImageSize;
+    for (const std::size_t bankSize : {whole, whole + 5000, std::size_t{10000}})
+        for (const std::size_t sliceSize :
+             {std::size_t{1}, std::size_t{7}, std::size_t{255}, std::size_t{256}, std::size_t{4093},
+              whole - 1, whole, whole + 1, std::size_t{1} << 20})
+            QTest::addRow("%zu bytes in %zu", bankSize, sliceSize) << bankSize << sliceSize;
+}
+
+void TestRepair::repairCommandTakesTheBankInAnySlices()
+{
+    QFETCH(std::size_t, bankSize);
+    QFETCH(std::size_t, sliceSize);
+    // Error bytes in the scanned range, at its end and past it, where the bank reaches.
+    Bytes bank = fixtures::cleanBank(bankSize);
+    for (const std::size_t offset : {std::size_t{300}, std::size_t{301}, std::size_t{9999},
+                                     bank::ImageSize - 1, bank::ImageSize, bankSize - 1})
+        if (offset < bankSize)
+            bank[offset] = bank::ErrorByte;
+    SlicedSource source(bank, sliceSize);
+    MemorySink sink;
+    bank::RepairSession session("b.d10", bank::visibleText);
+    const bank::RepairResult repaired =
+        session.repair(session.newList(), source, sink, bank::outputsFor("b.d10").repaired);
+    QVERIFY(!repaired.failure);
+    QCOMPARE(repaired.errorCount,
+             std::optional<int>(bank::scanImage(fixtures::imageOf(bank)).errorCount()));
+    QCOMPARE(sink.copy, bank::repairBytes(bank));
 }
 
 void TestRepair::copiesFileThroughSeveralBuffers()

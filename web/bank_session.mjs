@@ -8,6 +8,18 @@ const SliceSize = 4 << 20;
 
 class ShortRead extends Error {}
 
+// A failure's reason in words: the browser's, or its message.
+export const reasonOf = (failure) => failure && failure.reason ||
+  String(failure && failure.message || failure);
+
+// A failure as the core takes it from the page (see the binding's PageSink).
+function failureOf(failure) {
+  const about = failure && failure.path ? { path: failure.path } : {};
+  if (failure instanceof CopyNotSaved) return { failure: failure.message, ...about };
+  if (failure && failure.refusal) return { refusal: failure.refusal, ...about };
+  return { reason: reasonOf(failure), ...about };
+}
+
 // The repaired copy could not be saved where the page would put it, for the reason the page
 // gives in its message (no file chosen in the save dialog, a copy larger than the browser can
 // save): nothing is claimed about a copy.
@@ -36,6 +48,80 @@ export class CopyInMemory {
   }
 }
 
+// Bytes `from` to `to` of `file`, of `size` bytes as chosen (fewer only where it ends): every
+// one of them, or a failure. A file removed or changed since it was chosen may read short
+// without an error.
+async function read(file, size, from, to) {
+  const wanted = Math.max(0, Math.min(to, size) - from);
+  const bytes = file.read ? await file.read(from, from + wanted)
+    : new Uint8Array(await file.slice(from, from + wanted).arrayBuffer());
+  if (bytes.length !== wanted) throw new ShortRead();
+  return bytes;
+}
+
+// The bytes of `file` for the core, slice after slice, the browser reading the next two while
+// the core works on this one (see the binding's PageSource).
+function fileSource(file, size, sliceSize) {
+  const reading = [];
+  let next = 0;
+  const readAhead = () => {
+    if (next >= size) return;
+    const slice = read(file, size, next, next + sliceSize);
+    slice.catch(() => {}); // a failure is met where the slice is awaited
+    reading.push(slice);
+    next += sliceSize;
+  };
+  readAhead();
+  readAhead();
+  return {
+    next: async () => {
+      if (reading.length === 0) return { bytes: new Uint8Array(0) };
+      try {
+        const bytes = await reading.shift();
+        readAhead();
+        return { bytes };
+      } catch (failure) {
+        return { failure: failure instanceof ShortRead ? "" : reasonOf(failure) };
+      }
+    },
+  };
+}
+
+// Where the core writes outputs (see the binding's PageSink): `open(path)` gives the target of
+// an output ({ write(bytes), close(), abort() }); `isCancelled()`, asked before each write, gives
+// the output up. Targets not closed when the command ends are given up by abandon().
+class PageSink {
+  constructor(open, isCancelled = () => false) {
+    this.open = open;
+    this.isCancelled = isCancelled;
+    this.opened = [];
+  }
+
+  async create(path) {
+    try {
+      const target = await this.open(path);
+      this.opened.push(target);
+      return {
+        target: {
+          write: (bytes) => this.isCancelled() ? Promise.resolve({ cancelled: true })
+            : target.write(bytes).then(() => ({}), failureOf),
+          // Saved under its own path, unless the target says where it went.
+          commit: () => target.close().then((closed) => {
+            this.opened.splice(this.opened.indexOf(target), 1);
+            return { savedAs: closed?.savedAs ?? path, note: closed?.note ?? "" };
+          }, failureOf),
+        },
+      };
+    } catch (failure) {
+      return failureOf(failure);
+    }
+  }
+
+  async abandon() {
+    for (const target of this.opened.splice(0)) await target.abort().catch(() => {});
+  }
+}
+
 export class BankSession {
   // `core` is the loaded BrindleCore; `file` the chosen File (or anything with a name, a size
   // and slice(from, to) giving a Blob, or read(from, to) giving the bytes); the copy reads it
@@ -47,6 +133,10 @@ export class BankSession {
     // a shorter bank.
     this.size = file.size;
     this.bank = new core.PageBank(file.name);
+    // Asked once, before any command: while a command of the core awaits the page's reads and
+    // writes, nothing may call the core (the call would come back as a promise).
+    this.names = { shown: this.bank.shownName(), repaired: this.bank.repairedName(),
+                   errorList: this.bank.errorListName() };
   }
 
   forget() {
@@ -55,7 +145,7 @@ export class BankSession {
 
   // The bank's name as the page shows it: its control characters visible.
   shownName() {
-    return this.bank.shownName();
+    return this.names.shown;
   }
 
   // The list of the chosen bank, its header lines.
@@ -65,68 +155,33 @@ export class BankSession {
 
   // "corr-{name}", the name the copy is offered under.
   repairedName() {
-    return this.bank.repairedName();
+    return this.names.repaired;
   }
 
   // "err-{base}.txt", the name the list is saved under.
   errorListName() {
-    return this.bank.errorListName();
+    return this.names.errorList;
   }
 
-  // Bytes `from` to `to` of the bank (fewer only where the bank ends): every one of them, or a
-  // failure. A file removed or changed since it was chosen may read short without an error.
-  async read(from, to) {
-    const wanted = Math.max(0, Math.min(to, this.size) - from);
-    const bytes = this.file.read ? await this.file.read(from, from + wanted)
-      : new Uint8Array(await this.file.slice(from, from + wanted).arrayBuffer());
-    if (bytes.length !== wanted) throw new ShortRead();
-    return bytes;
+  // The bank's bytes for the core.
+  source() {
+    return fileSource(this.file, this.size, this.sliceSize);
   }
 
-  // The repair command on the list shown, `list`. When the scan found error bytes, the
-  // repaired copy is made slice by slice as the bank is read, into the target that
-  // `openCopy(size)` gives for a copy of at most `size` bytes ({ write(bytes), close(), abort() },
-  // or a CopyNotSaved failure); only once its close() has resolved to `{ savedAs, note }` does
-  // the message say that it was saved as `savedAs`, with `note` after it.
-  // Returns the list as it then shows, whether it shows, the count of error bytes (once the scan
-  // completed), and the message; `failed` when the bank could not be read or the copy not saved.
+  // The repair command on the list shown, `list`, one call of the core's. When the scan found
+  // error bytes, the repaired copy is made slice by slice as the bank is read, into the target
+  // that `openCopy(size)` gives for a copy of at most `size` bytes ({ write(bytes), close(),
+  // abort() }, or a failure: CopyNotSaved in the page's words, or one that carries the browser's
+  // `reason`); only once its close() has resolved to
+  // `{ savedAs, note }` does the message say that it was saved as `savedAs`, with `note` after
+  // Returns the list as it then shows, whether it shows, the count of error bytes (once the
+  // scan completed), the message, and `failed` when the bank could not be read or the copy not
+  // saved; a copy begun and not saved is given up.
   async repair(list, openCopy) {
-    let copy = null;
-    let scanned = { list, listShows: false };
-    try {
-      // A bank of one slice is read once, for the scan and the copy alike.
-      const whole = this.size <= this.sliceSize ? await this.read(0, this.size) : null;
-      const wanted = this.bank.startScan();
-      scanned = this.bank.scan(whole ? whole.subarray(0, wanted) : await this.read(0, wanted), list);
-      if (!scanned.needsCopy)
-        return { list: scanned.list, listShows: scanned.listShows, errors: scanned.errors,
-                 message: scanned.message };
-      copy = await openCopy(this.size);
-      // The browser reads the next two slices while the core copies this one.
-      const readAhead = (from) => {
-        const reading = this.read(from, from + this.sliceSize);
-        reading.catch(() => {}); // a failure is met where the slice is awaited
-        return reading;
-      };
-      const reading = whole ? [Promise.resolve(whole)] : [readAhead(0), readAhead(this.sliceSize)];
-      for (let from = 0; from < this.size; from += this.sliceSize) {
-        const slice = await reading.shift();
-        if (from + 2 * this.sliceSize < this.size) reading.push(readAhead(from + 2 * this.sliceSize));
-        await copy.write(this.bank.copy(slice));
-      }
-      await copy.write(this.bank.finishCopy());
-      const { savedAs, note } = await copy.close();
-      return { list: scanned.list, listShows: scanned.listShows, errors: scanned.errors,
-               message: this.bank.repairMessage(savedAs) + note };
-    } catch (failure) {
-      if (copy) await copy.abort().catch(() => {});
-      const { list: shown, listShows } = scanned;
-      if (failure instanceof CopyNotSaved)
-        return { list: shown, listShows, errors: scanned.errors, failed: true,
-                 message: `${scanned.message}\n${failure.message}` };
-      const reason = failure instanceof ShortRead ? "" : String(failure && failure.message || failure);
-      return { list: shown, listShows, failed: true, message: this.bank.readFailure(reason) };
-    }
+    const sink = new PageSink((path) => openCopy(this.size));
+    const repaired = await this.bank.repair(list, this.source(), sink);
+    await sink.abandon();
+    return repaired;
   }
 
   // The export of the list shown: the message, and the file to save when there is one
@@ -138,3 +193,112 @@ export class BankSession {
 
 // Any file's name as the page shows it, also of a file that is no bank.
 export const shownFileName = (core, name) => core.visibleName(name);
+
+// Many banks, as brindle-fixer-cli repair --report does them: every .d10 bank among the files
+// given is repaired in turn by the core's batch (the binding's BankRun), one call per bank,
+// with its repaired copy and its error list where it has errors; everything else is listed as
+// skipped. The batch decides both names of a bank's outputs before writing either, refuses
+// those taken, and words the rows and the totals. Where the outputs go is the page's `outputs`:
+//   entry(folders, name)  the path of an output named `name` of a bank in `folders` of the run
+//   key(entry)            what two outputs (or an output and a bank or folder) must not share
+//   open(entry)           a target for one output: { write(bytes), close(), abort() }; a failure
+//                         may carry the browser's `reason`, or a `refusal` ("folder": one is in
+//                         the way)
+//   inArchive             whether the outputs go into one archive, made only at the run's end
+
+const pathOf = ({ folders, file }) => [...folders, file.name].join("/");
+// The order a file manager shows: "bank2" before "bank10", letter case aside; names that
+// differ in case alone keep an order of their own.
+const naturalOrder = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
+const byPath = (one, other) => naturalOrder.compare(one.path, other.path) ||
+  (one.path < other.path ? -1 : one.path > other.path ? 1 : 0);
+
+// The files of a run in the order of its rows: `files` are { folders, file }, the File and the
+// names of the folders it lies in within what was chosen.
+export function inRunOrder(files) {
+  return files.map((entry) => ({ ...entry, path: pathOf(entry) })).sort(byPath);
+}
+
+// Banks up to this size are read whole, ahead of their turn.
+const PrefetchLimit = 1 << 20;
+const ReadAhead = 8;
+
+// Repairs the banks among `files` (from inRunOrder()) in their order. `progress(done, total,
+// shownPath)` is told as each bank starts and once all are done; `isCancelled()` is asked
+// between banks and slices; `beforeBank(path)`, when given, is awaited before each bank is read.
+// Returns the run: rows() gives one row per file so far ({ path, shownPath, outcome, errors,
+// text }, see the binding's BankRun), totals() the totals in words; notDelivered(why) says that
+// what it wrote went nowhere; forget() when it is shown.
+export async function repairBanks(core, files, outputs,
+                                  { progress = () => {}, isCancelled = () => false,
+                                    beforeBank = async () => {} } = {}) {
+  const isBank = ({ file }) => core.isBankFileName(file.name);
+  const bankCount = files.filter(isBank).length;
+  // No output lands on a bank or a folder of the run.
+  const taken = new Map();
+  for (const entry of files.filter(isBank))
+    taken.set(outputs.key(outputs.entry(entry.folders, entry.file.name)), "bank");
+  for (const { folders } of files)
+    for (let depth = 1; depth <= folders.length; ++depth)
+      taken.set(outputs.key(outputs.entry(folders.slice(0, depth - 1), folders[depth - 1])),
+                "folder");
+  const byPath = new Map(files.map((entry) => [entry.path, entry]));
+  // Small banks are read whole, a few ahead of the one being repaired, so that the browser reads
+  // while the core works.
+  const ahead = new Map();
+  const readAhead = (index) => {
+    const entry = files[index];
+    if (!entry || ahead.has(entry.path) || !isBank(entry) || entry.file.size > PrefetchLimit)
+      return;
+    const bytes = entry.file.slice(0, entry.file.size).arrayBuffer();
+    bytes.catch(() => {}); // a failure is met where the bank is read
+    ahead.set(entry.path, bytes);
+  };
+  const sink = new PageSink((path) => outputs.open(path), isCancelled);
+  // What the core asks of the run's files; none of it calls the core.
+  const runFiles = {
+    outputs: (path, repaired, errorList) => {
+      const { folders } = byPath.get(path);
+      return { repaired: outputs.entry(folders, repaired), errorList: outputs.entry(folders, errorList) };
+    },
+    source: (path) => {
+      const chosen = byPath.get(path).file;
+      const bytes = ahead.get(path);
+      ahead.delete(path);
+      const file = !bytes ? chosen : {
+        read: async (from, to) => new Uint8Array(await bytes).subarray(from, to),
+      };
+      return fileSource(file, chosen.size, SliceSize);
+    },
+    create: (path) => sink.create(path),
+    key: (path) => outputs.key(path),
+    refusal: (path) => taken.get(outputs.key(path)) ?? null,
+  };
+  const run = new core.BankRun(runFiles, outputs.inArchive);
+  let done = 0;
+  for (const [index, entry] of files.entries()) {
+    if (!isBank(entry)) {
+      run.skip(entry.path);
+      continue;
+    }
+    if (!isCancelled()) {
+      progress(done, bankCount, core.visibleName(entry.path));
+      await beforeBank(entry.path);
+    }
+    if (isCancelled()) {
+      run.notStart(entry.path);
+      continue;
+    }
+    for (let next = index; next <= index + ReadAhead; ++next) readAhead(next);
+    await run.repair(entry.path);
+    await sink.abandon();
+    ++done;
+  }
+  progress(done, bankCount, null);
+  return {
+    rows: () => run.rows(),
+    totals: () => run.totals(),
+    notDelivered: (why) => run.notDelivered(why),
+    forget: () => run.delete(),
+  };
+}

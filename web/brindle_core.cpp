@@ -1,9 +1,12 @@
 // The web page's binding to the core: one class, PageBank, for the session of one chosen bank,
-// driven by the page's script (web/bank_session.mjs) with bytes it reads from the chosen file,
-// in the manner of squoosh's codecs: each call takes what it needs and returns whole results as
-// JavaScript values (strings, plain objects, byte arrays). Every decision about banks, lists
+// driven by the page's script (web/bank_session.mjs), in the manner of squoosh's codecs: one
+// call per command, which returns its whole result as JavaScript values (strings, plain
+// objects, byte arrays). The repair command reads the bank and writes its copy through the
+// page's own source and sink, whose promises it awaits (emscripten's Asyncify), so that the
+// browser's asynchronous files serve the core's one command. Every decision about banks, lists
 // and messages is the session's; this only moves bytes and texts across. Texts come back as the
 // page shows them: names with their controls made visible, each CR LF a line break.
+#include <bank/batch.h>
 #include <bank/code_page.h>
 #include <bank/error_list.h>
 #include <bank/errors.h>
@@ -17,12 +20,143 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace {
 
 using emscripten::val;
+
+// The chosen bank's bytes, from the page's source: `next()` resolves to { bytes } (empty at the
+// bank's end) or { failure }, the browser's reason in words (empty: it delivered fewer bytes than
+// the bank held when it was chosen). It never rejects, as nothing may be thrown across a call
+// the core awaits.
+class PageSource : public bank::BankSource
+{
+public:
+    PageSource(val source, std::string shownBank)
+        : m_source(std::move(source)), m_shownBank(std::move(shownBank))
+    {
+    }
+
+    std::span<const std::uint8_t> next() override
+    {
+        const val read = m_source.call<val>("next").await();
+        if (read.hasOwnProperty("failure")) {
+            const std::string reason = read["failure"].as<std::string>();
+            throw bank::FileError(bank::streamFailureText(
+                "read", m_shownBank, reason.empty() ? bank::shortReadReason() : reason));
+        }
+        const val bytes = read["bytes"];
+        m_bytes.resize(bytes["length"].as<std::size_t>());
+        // The view is made after the resize, which may move the memory it looks into.
+        val(emscripten::typed_memory_view(m_bytes.size(), m_bytes.data())).call<void>("set", bytes);
+        return m_bytes;
+    }
+
+private:
+    val m_source;
+    std::string m_shownBank;
+    std::vector<std::uint8_t> m_bytes;
+};
+
+// Why an output of a run over many banks is refused, in the command line's words: it would land
+// on a bank of the run ("bank"), on a folder ("folder"), where an earlier bank of the run was
+// saved ("taken"), or under such a name in other letter case ("case").
+std::string refusalReason(const std::string &why)
+{
+    return why == "bank"     ? bank::InOutError(bank::SameAsBank).what()
+           : why == "folder" ? bank::InOutError(EISDIR).what()
+           : why == "case"   ? bank::takenInOtherCaseReason()
+                             : bank::takenByAnotherBankReason();
+}
+
+// Why the page did not write an output, as its sink answers: { failure } in the page's own words
+// (no file chosen, too large for the browser: a whole sentence), { reason } in the browser's,
+// { refusal } where the output may not take its name (see refusalReason()), or { cancelled }
+// where the user cancelled a run; with { path } where it is about another output than the one
+// being written. Texts of failures are worded in the core: the page calls nothing of the core
+// while a command of it awaits the page.
+void throwIfFailed(const val &answer, const std::string &outputPath)
+{
+    const std::string path =
+        answer.hasOwnProperty("path") ? answer["path"].as<std::string>() : outputPath;
+    if (answer.hasOwnProperty("failure"))
+        throw bank::FileError(answer["failure"].as<std::string>());
+    if (answer.hasOwnProperty("cancelled"))
+        throw bank::Cancelled();
+    if (answer.hasOwnProperty("reason"))
+        throw bank::FileError(answer["reason"].as<std::string>(), path);
+    if (answer.hasOwnProperty("refusal"))
+        throw bank::FileError(refusalReason(answer["refusal"].as<std::string>()), path);
+}
+
+// A failure as the page says it: one about an output names it, in the command line's words.
+std::string failureText(const bank::CommandFailure &failure)
+{
+    return failure.outputPath.empty()
+               ? bank::withFullStop(failure.text)
+               : bank::cannotWriteText(bank::visibleText(failure.outputPath), failure.text);
+}
+
+// An output on its way to where the page puts it: `write(bytes)` (a view valid only during the
+// call) resolves to {} or a failure, `commit()` to { savedAs, note } once the file is complete
+// where it went, or a failure.
+class PageOutput : public bank::OutputFile
+{
+public:
+    PageOutput(val target, std::string path, std::string &note)
+        : m_target(std::move(target)), m_path(std::move(path)), m_note(note)
+    {
+    }
+
+    void write(std::span<const bank::Piece> pieces) override
+    {
+        m_bytes.clear();
+        for (const bank::Piece &piece : pieces)
+            m_bytes.insert(m_bytes.end(), piece.data, piece.data + piece.size);
+        const val view(emscripten::typed_memory_view(m_bytes.size(), m_bytes.data()));
+        throwIfFailed(m_target.call<val>("write", view).await(), m_path);
+    }
+
+    bank::Committed commit() override
+    {
+        const val committed = m_target.call<val>("commit").await();
+        throwIfFailed(committed, m_path);
+        m_note = committed["note"].as<std::string>();
+        return {bank::KeptPrivate::No, committed["savedAs"].as<std::string>()};
+    }
+
+private:
+    val m_target;
+    std::string m_path;
+    std::string &m_note;
+    std::vector<std::uint8_t> m_bytes;
+};
+
+// Where the page puts the outputs: `create(path)` resolves to { target } (see PageOutput) or a
+// failure.
+class PageSink : public bank::OutputSink
+{
+public:
+    explicit PageSink(val sink) : m_sink(std::move(sink)) {}
+
+    std::unique_ptr<bank::OutputFile> create(const bank::Output &output) override
+    {
+        const val created = m_sink.call<val>("create", output.path).await();
+        throwIfFailed(created, output.path);
+        return std::make_unique<PageOutput>(created["target"], output.path, m_note);
+    }
+
+    // What the page says after the message of a saved copy: where it handed the copy over.
+    const std::string &note() const { return m_note; }
+
+private:
+    val m_sink;
+    std::string m_note;
+};
 
 class PageBank
 {
@@ -36,44 +170,30 @@ public:
     // The list of the chosen bank, its header lines, as the text box shows it.
     std::string newList() const { return bank::listToDisplay(m_session.newList()); }
 
-    // A repair starts: how many bytes from the bank's start the scan wants.
-    double startScan() { return static_cast<double>(m_session.startScan()); }
-
-    // The scan of `firstBytes` (as startScan() asked for them; fewer only where the bank ends)
-    // on `list`, the list shown. Returns { list, listShows, needsCopy, errors, message }: the
-    // list as it then shows, whether it shows (once an error byte is listed, as in the window),
-    // whether the repair goes on to a copy, its count of error bytes, and the count in words:
-    // the repair's whole word when there is no copy to make, and its first line where a copy
-    // could not be saved.
-    val scan(const val &firstBytes, const std::string &list)
+    // The repair command on `list`, the list shown, whole: the bank read from `source` (see
+    // PageSource), its copy written into `sink` (see PageSink) as "corr-{name}". Resolves to
+    // { list, listShows, errors, message, failed }: the list as it then shows, whether it shows,
+    // the count of error bytes once the scan completed, the message (with, where a failure stopped
+    // the command, the count in words before it), and whether one did.
+    val repair(const std::string &list, val source, val sink)
     {
-        const bank::ScanResult found =
-            m_session.scan(emscripten::convertJSArrayToNumberVector<std::uint8_t>(firstBytes));
+        PageSource bankSource(std::move(source), shownName());
+        PageSink outputs(std::move(sink));
+        const bank::RepairResult repaired =
+            m_session.repair(bank::listFromDisplay(list), bankSource, outputs,
+                             bank::outputsFor(m_session.bankName()).repaired);
         val result = val::object();
-        result.set("list",
-                   bank::listToDisplay(bank::withErrorLines(bank::listFromDisplay(list), found)));
-        result.set("listShows", bank::listShows(found));
-        result.set("needsCopy", m_session.needsCopy());
-        result.set("errors", found.errorCount());
-        result.set("message", shown(m_session.countMessage()));
+        result.set("list", bank::listToDisplay(repaired.list));
+        result.set("listShows", repaired.listShows);
+        result.set("errors", repaired.errorCount ? val(*repaired.errorCount) : val::undefined());
+        result.set("failed", repaired.failure.has_value());
+        std::string message = repaired.message;
+        if (repaired.failure)
+            message += (message.empty() ? "" : "\n") + failureText(*repaired.failure);
+        else if (!repaired.written.empty())
+            message += outputs.note();
+        result.set("message", shown(message));
         return result;
-    }
-
-    // The repaired copy of the bank's next `slice`; finishCopy() after the last one. Each
-    // returns a view of the bytes it made, valid until the next call.
-    val copy(const val &slice)
-    {
-        m_input = emscripten::convertJSArrayToNumberVector<std::uint8_t>(slice);
-        m_output.clear();
-        m_session.copy(m_input, m_output);
-        return made();
-    }
-
-    val finishCopy()
-    {
-        m_output.clear();
-        m_session.finishCopy(m_output);
-        return made();
     }
 
     // "corr-{name}", the name the copy is offered under.
@@ -81,21 +201,6 @@ public:
 
     // "err-{base}.txt", the name the list is saved under.
     std::string errorListName() const { return m_session.errorListFileName(); }
-
-    // The repair's message once its copy is saved as `savedAs`.
-    std::string repairMessage(const std::string &savedAs) const
-    {
-        return shown(m_session.repairMessage(savedAs));
-    }
-
-    // The failure shown when the browser could not read the bank, for `reason` in its words, or
-    // when it delivered fewer bytes than asked for (`reason` empty).
-    std::string readFailure(const std::string &reason) const
-    {
-        const std::string why = reason.empty() ? bank::shortReadReason() : reason;
-        return shown(bank::withFullStop(
-            bank::streamFailureText("read", m_session.shown(m_session.bankName()), why)));
-    }
 
     // The export of `list`, the list shown. Returns { message, file }: the message, and the
     // file to save ({ name, bytes }, the list in the code page), or null when there is nothing
@@ -125,11 +230,6 @@ private:
         return bank::withPlainLineBreaks(message);
     }
 
-    val made() const
-    {
-        return val(emscripten::typed_memory_view(m_output.size(), m_output.data()));
-    }
-
     static val bytesOf(const std::string &bytes)
     {
         return val(emscripten::typed_memory_view(
@@ -137,68 +237,119 @@ private:
     }
 
     bank::RepairSession m_session;
-    std::vector<std::uint8_t> m_input;
-    std::vector<std::uint8_t> m_output;
+};
+
+// The files of a run over many banks in the page, from the page's `files`: `outputs(path,
+// repaired, errorList)` gives { repaired, errorList }, the paths in the run of the outputs of
+// that bank's names; `source(path)` a source of
+// the bank (see PageSource); `create(path)` a target (see PageSink); `key(path)` what two outputs
+// must not share; `refusal(path)` why an output may not take that path ("bank", "folder") or
+// null.
+class PageRunFiles : public bank::RunFiles
+{
+public:
+    explicit PageRunFiles(val files) : m_files(files), m_sink(files) {}
+
+    bank::Outputs outputsOf(const std::string &bankPath) override
+    {
+        const val outputs = m_files.call<val>("outputs", bankPath, bank::repairedFileName(bankPath),
+                                              bank::errorListFileName(bankPath));
+        const std::string repaired = outputs["repaired"].as<std::string>();
+        const std::string errorList = outputs["errorList"].as<std::string>();
+        return {{repaired, repaired}, {errorList, errorList}};
+    }
+
+    bank::BankSource &source(const std::string &bankPath) override
+    {
+        m_source = std::make_unique<PageSource>(m_files.call<val>("source", bankPath),
+                                                bank::visibleText(bank::fileNamePart(bankPath)));
+        return *m_source;
+    }
+
+    bank::OutputSink &sink() override { return m_sink; }
+
+    bank::Committed saveList(std::string_view list, const bank::Output &errorList) override
+    {
+        const std::unique_ptr<bank::OutputFile> file = m_sink.create(errorList);
+        const bank::Piece whole{reinterpret_cast<const std::uint8_t *>(list.data()), list.size()};
+        file->write(std::span(&whole, 1));
+        return file->commit();
+    }
+
+    std::string key(const std::string &outputPath) override
+    {
+        return m_files.call<std::string>("key", outputPath);
+    }
+
+    std::optional<std::string> refusal(const std::string &outputPath) override
+    {
+        const val why = m_files.call<val>("refusal", outputPath);
+        if (why.isNull() || why.isUndefined())
+            return std::nullopt;
+        return refusalReason(why.as<std::string>());
+    }
+
+private:
+    val m_files;
+    PageSink m_sink;
+    std::unique_ptr<PageSource> m_source;
+};
+
+// A run over many banks in the page: the core's batch over the page's files, which the page
+// calls once per file it was given, in the order of its rows; `inArchive` says where the
+// outputs go, for the rows' words.
+class BankRun
+{
+public:
+    BankRun(val files, bool inArchive)
+        : m_files(std::move(files)), m_batch(m_files, true, bank::visibleText),
+          m_inArchive(inArchive)
+    {
+    }
+
+    // The repair of the bank at `path`, its list after it. Resolves to its row (see rowOf()).
+    val repair(const std::string &path) { return rowOf(m_batch.repair(path)); }
+    // A file that is no bank, and a bank not started (the run was cancelled).
+    val skip(const std::string &path) { return rowOf(m_batch.skip(path)); }
+    val notStart(const std::string &path) { return rowOf(m_batch.notStart(path)); }
+    // What the run wrote went nowhere (no archive was made), for `why`.
+    void notDelivered(const std::string &why) { m_batch.notDelivered(why); }
+
+    // The rows so far, and the totals in words.
+    val rows() const
+    {
+        val rows = val::array();
+        for (const bank::BatchRow &row : m_batch.rows())
+            rows.call<void>("push", rowOf(row));
+        return rows;
+    }
+    std::string totals() const { return m_batch.totals(); }
+
+private:
+    // { path, shownPath, outcome, errors, text }: `outcome` one of "clean", "written", "failed",
+    // "cancelled", "notStarted" and "skipped"; `errors` once the bank's scan completed.
+    val rowOf(const bank::BatchRow &row) const
+    {
+        static constexpr const char *Outcomes[] = {"clean",     "written",    "failed",
+                                                   "cancelled", "notStarted", "skipped"};
+        val shown = val::object();
+        shown.set("path", row.path);
+        shown.set("shownPath", bank::visibleText(row.path));
+        shown.set("outcome", std::string(Outcomes[static_cast<int>(row.result)]));
+        shown.set("errors", row.errorCount ? val(*row.errorCount) : val::undefined());
+        shown.set("text", bank::withPlainLineBreaks(m_batch.rowText(row, m_inArchive)));
+        return shown;
+    }
+
+    PageRunFiles m_files;
+    bank::Batch m_batch;
+    bool m_inArchive;
 };
 
 // Any file's name as the page shows it, also of a file that is no bank.
 std::string visibleName(const std::string &name)
 {
     return bank::visibleText(name);
-}
-
-// A failure about the output `output` (as the page shows it) in the command line's words, for
-// `reason` in the browser's.
-std::string cannotWrite(const std::string &output, const std::string &reason)
-{
-    return bank::cannotWriteText(output, reason);
-}
-
-// An output of a run over many banks refused, in the command line's words: it would land on a
-// bank of the run ("bank"), on a folder ("folder"), where an earlier bank of the run was saved
-// ("taken"), or under such a name in other letter case ("case").
-std::string refusedOutput(const std::string &output, const std::string &why)
-{
-    const std::string reason = why == "bank"     ? bank::InOutError(bank::SameAsBank).what()
-                               : why == "folder" ? bank::InOutError(EISDIR).what()
-                               : why == "case"   ? bank::takenInOtherCaseReason()
-                                                 : bank::takenByAnotherBankReason();
-    return bank::cannotWriteText(output, reason);
-}
-
-// The texts of a run over many banks: its rows, with names shown as on the page, and its
-// totals from the counts the page's run keeps.
-std::string skippedRow()
-{
-    return bank::skippedRow();
-}
-
-std::string writtenRow(const val &outputs, bool inArchive)
-{
-    std::vector<std::string> shown;
-    for (const std::string &output : emscripten::vecFromJSArray<std::string>(outputs))
-        shown.push_back(bank::visibleText(output));
-    return bank::writtenRow(shown, inArchive);
-}
-
-std::string notWrittenRow(const std::string &why)
-{
-    return bank::notWrittenRow(why);
-}
-
-std::string notStartedRow()
-{
-    return bank::notStartedRow();
-}
-
-std::string runTotals(const val &counts)
-{
-    auto count = [&counts](const char *name) {
-        return counts[name].as<int>();
-    };
-    return bank::runTotals({count("banks"), count("repaired"), count("clean"), count("failed"),
-                            count("cancelled"), count("notStarted"), count("skipped"),
-                            count("unreadableNames"), count("errorBytes")});
 }
 
 // The captions of the controls the page shares with the windows, which the page is built with.
@@ -225,23 +376,19 @@ EMSCRIPTEN_BINDINGS(brindle_core)
         .constructor<const std::string &>()
         .function("shownName", &PageBank::shownName)
         .function("newList", &PageBank::newList)
-        .function("startScan", &PageBank::startScan)
-        .function("scan", &PageBank::scan)
-        .function("copy", &PageBank::copy)
-        .function("finishCopy", &PageBank::finishCopy)
+        .function("repair", &PageBank::repair)
         .function("repairedName", &PageBank::repairedName)
         .function("errorListName", &PageBank::errorListName)
-        .function("repairMessage", &PageBank::repairMessage)
-        .function("readFailure", &PageBank::readFailure)
         .function("save", &PageBank::save);
+    emscripten::class_<BankRun>("BankRun")
+        .constructor<val, bool>()
+        .function("repair", &BankRun::repair)
+        .function("skip", &BankRun::skip)
+        .function("notStart", &BankRun::notStart)
+        .function("notDelivered", &BankRun::notDelivered)
+        .function("rows", &BankRun::rows)
+        .function("totals", &BankRun::totals);
     emscripten::function("visibleName", &visibleName);
     emscripten::function("isBankFileName", &isBankFile);
-    emscripten::function("cannotWrite", &cannotWrite);
-    emscripten::function("refusedOutput", &refusedOutput);
     emscripten::function("captions", &captions);
-    emscripten::function("skippedRow", &skippedRow);
-    emscripten::function("writtenRow", &writtenRow);
-    emscripten::function("notWrittenRow", &notWrittenRow);
-    emscripten::function("notStartedRow", &notStartedRow);
-    emscripten::function("runTotals", &runTotals);
 }

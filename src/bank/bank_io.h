@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 // Where a command reads a bank and writes its outputs. The core reads and writes through these
 // alone; each front end gives its own: the POSIX file and the replacement file for the windows
@@ -24,14 +25,23 @@ public:
     virtual std::span<const std::uint8_t> next() = 0;
 };
 
+// Where an output stands once it is complete: kept private or not, and the name it was saved
+// under where that is not the output's own (a browser's save dialog lets the user choose one).
+struct Committed
+{
+    KeptPrivate keptPrivate = KeptPrivate::No;
+    std::string savedAs;
+};
+
 // One output file on its way: nothing of it stands under its name until commit().
 class OutputFile
 {
 public:
     virtual ~OutputFile() = default;
     virtual void write(std::span<const Piece> pieces) = 0;
-    // Puts the complete file in place; says whether, and why, it was kept private.
-    virtual KeptPrivate commit() = 0;
+    // Puts the complete file in place; says whether, and why, it was kept private, and where
+    // it went when that is not its own name.
+    virtual Committed commit() = 0;
 };
 
 // Where the outputs of one bank go.

@@ -83,9 +83,12 @@ RepairResult RepairSession::repair(std::string_view list, BankSource &source, Ou
         std::vector<std::uint8_t> head;
         if (!view.empty() && view.size() < wanted) {
             head.assign(view.begin(), view.end());
-            for (std::span<const std::uint8_t> more = source.next();
-                 !more.empty() && head.size() < wanted; more = source.next())
+            while (head.size() < wanted) {
+                const std::span<const std::uint8_t> more = source.next();
+                if (more.empty())
+                    break;
                 head.insert(head.end(), more.begin(), more.end());
+            }
             view = head;
         }
         const ScanResult found = scan(view.first(std::min(wanted, view.size())));
@@ -110,9 +113,10 @@ RepairResult RepairSession::repair(std::string_view list, BankSource &source, Ou
         pieces.clear();
         finishCopy(pieces);
         copy->write(pieces);
-        const KeptPrivate keptPrivate = copy->commit();
-        result.written.push_back(repaired.path);
-        result.message = repairMessage(repaired.named, keptPrivate);
+        const Committed committed = copy->commit();
+        result.written.push_back(committed.savedAs.empty() ? repaired.path : committed.savedAs);
+        result.message = repairMessage(
+            committed.savedAs.empty() ? repaired.named : committed.savedAs, committed.keptPrivate);
     } catch (const FileError &failure) {
         result.failure =
             CommandFailure{failure.what(), failure.outputPath(), std::current_exception()};

@@ -1,5 +1,6 @@
 // brindle-fixer-cli: checks and repairs many banks at once, from a terminal or a script.
 // It does what the window program does, with the same core, so that the two never disagree.
+#include <bank/batch.h>
 #include <bank/code_page.h>
 #include <bank/error_list.h>
 #include <bank/errors.h>
@@ -9,7 +10,7 @@
 #include <bank/text_controls.h>
 #include <cli/terminal_messages.h>
 #include <cli/terminal_text.h>
-#include <files/batch.h>
+#include <files/batch_files.h>
 #include <program_version.h>
 
 #include <CLI/CLI.hpp>
@@ -84,11 +85,11 @@ void failWith(const std::string &bankPath, const std::exception &failure)
 template <typename Show, typename ShowFailure>
 int checkEach(const std::vector<std::string> &banks, Show show, ShowFailure showFailure)
 {
-    bank::Batch batch(banks, {}, false, cli::terminalText);
+    bank::BatchFiles files(banks, {});
     int status = Handled;
-    for (const std::string &bankPath : batch.banks()) {
+    for (const std::string &bankPath : files.banks()) {
         try {
-            const bank::Batch::Checked checked = batch.check(bankPath);
+            const bank::BatchFiles::Checked checked = files.check(bankPath, cli::terminalText);
             show(bankPath, checked);
             if (!checked.scan.clean() && status == Handled)
                 status = ErrorsFound;
@@ -100,7 +101,7 @@ int checkEach(const std::vector<std::string> &banks, Show show, ShowFailure show
     return status;
 }
 
-void showAsText(const std::string &bankPath, const bank::Batch::Checked &checked)
+void showAsText(const std::string &bankPath, const bank::BatchFiles::Checked &checked)
 {
     std::cout << cli::checkSummary(cli::terminalText(bankPath), checked.scan.errorCount()) << '\n';
     if (checked.shortBankNote)
@@ -131,7 +132,7 @@ void writeJsonLine(const nlohmann::json &object)
 }
 
 // A bank's findings as one line of JSON.
-void showAsJson(const std::string &bankPath, const bank::Batch::Checked &checked)
+void showAsJson(const std::string &bankPath, const bank::BatchFiles::Checked &checked)
 {
     const bank::ScanResult &scan = checked.scan;
     nlohmann::json found = nlohmann::json::array();
@@ -155,14 +156,15 @@ void failAsJson(const std::string &bankPath, const std::exception &failure)
 
 int repair(const std::vector<std::string> &banks, const std::string &outputDir, bool report)
 {
-    bank::Batch batch(banks, outputDir, report, cli::terminalText);
+    bank::BatchFiles files(banks, outputDir);
+    bank::Batch batch(files, report, cli::terminalText);
     int status = Handled;
-    for (const std::string &bankPath : batch.banks()) {
-        const bank::Batch::Repaired repaired = batch.repair(bankPath);
+    for (const std::string &bankPath : files.banks()) {
+        const bank::BatchRow &repaired = batch.repair(bankPath);
         for (const bank::Outcome &outcome : repaired.outcomes)
             say(bankPath, outcome.message);
         if (repaired.failure) {
-            fail(bankPath, *repaired.failure, repaired.failedOutput);
+            fail(bankPath, repaired.failure->text, repaired.failure->outputPath);
             status = Failed;
         }
     }

@@ -26,10 +26,10 @@ public:
     {
     }
     void write(std::span<const Piece> pieces) override { check(m_file.write(pieces)); }
-    KeptPrivate commit() override
+    Committed commit() override
     {
         check(m_file.commit());
-        return m_file.keptPrivate();
+        return {m_file.keptPrivate(), {}};
     }
 
 private:
@@ -96,12 +96,18 @@ std::unique_ptr<OutputFile> BankRepair::create(const Output &output)
 
 RepairResult BankRepair::repair(const std::string &bankPath, RepairSession &session,
                                 std::string_view list, const Output &repaired,
-                                std::span<const FileIdentity> otherBanks, OutputSink *outputs)
+                                std::span<const FileIdentity> otherBanks)
 {
     startReading(bankPath, otherBanks);
-    RepairResult result = session.repair(list, *this, outputs ? *outputs : *this, repaired);
+    RepairResult result = session.repair(list, *this, *this, repaired);
     m_bank.close();
     return result;
+}
+
+BankSource &BankRepair::read(const std::string &bankPath, std::span<const FileIdentity> otherBanks)
+{
+    startReading(bankPath, otherBanks);
+    return *this;
 }
 
 ScanResult BankRepair::scan(const std::string &bankPath, RepairSession &session)

@@ -35,10 +35,12 @@ public:
     // \"{path}\". {reason}" or "Cannot read file \"{path}\". {reason}" (`path` shown in absolute
     // form) where the scan could not read the bank, an InOutError of the copy's, or "Cannot
     // create file ..." for a name longer than the file system takes.
-    // `outputs`, where given, takes the copy in place of this (and may refuse it).
     RepairResult repair(const std::string &bankPath, RepairSession &session, std::string_view list,
-                        const Output &repaired, std::span<const FileIdentity> otherBanks = {},
-                        OutputSink *outputs = nullptr);
+                        const Output &repaired, std::span<const FileIdentity> otherBanks = {});
+
+    // The bank at `bankPath` as the source of a command (see RepairSession::repair()), read
+    // from its start; no output of it lands on the bank or any of `otherBanks`.
+    BankSource &read(const std::string &bankPath, std::span<const FileIdentity> otherBanks);
 
     // The scan alone, as the command line's check and the window's scan step run it. Throws
     // the failures above: a scan never goes on with part of a bank, and `session` then knows

@@ -7,8 +7,8 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import test from "node:test";
-import { BankSession, CopyInMemory, CopyNotSaved } from "../../web/bank_session.mjs";
-import { inRunOrder, repairBanks } from "../../web/bank_batch.mjs";
+import { BankSession, CopyInMemory, CopyNotSaved, inRunOrder, repairBanks }
+  from "../../web/bank_session.mjs";
 import { cleanBank, generatedBank, repairedByCli, unusualNamesBank, withErrorsAt }
   from "./banks.mjs";
 
@@ -103,7 +103,8 @@ test("a short read fails the repair", async () => {
   for (const [row, deliver, checked] of [
     ["nothing at all", () => new Uint8Array(0), false],
     ["the first bytes short", (from, to) => bank.subarray(from, Math.min(to, 100)), false],
-    ["a slice of the copy short", (from, to) => bank.subarray(from, from === 0 ? to : to - 1), true],
+    // Short past the slices the scan takes (8 KiB each, to 32 KiB).
+    ["a slice of the copy short", (from, to) => bank.subarray(from, from < 32768 ? to : to - 1), true],
   ]) {
     const file = { name: "x.d10", size: bank.length,
                    slice: (from, to) => new Blob([deliver(from, Math.min(to, bank.length))]) };
@@ -117,7 +118,8 @@ test("a short read fails the repair", async () => {
     assert.equal(repaired.failed, true, row);
     assert.equal(made.blob, undefined, row);
     assert.equal(aborted, checked, row); // a copy begun is given up
-    assert.equal(repaired.message,
+    // Once the scan completed, its count comes first, as the command line prints it.
+    assert.equal(repaired.message, (checked ? 'File "x.d10" has 1 errors.\n' : "") +
                  'Cannot read file "x.d10". The file was changed or removed after it was chosen.', row);
     // After a failed scan the bank is not checked; after a failed copy its scan still stands.
     assert.equal(session.save(repaired.list).file !== null, checked, row);
@@ -156,6 +158,16 @@ test("short files are called short", async () => {
                  'File "b.d10" has no errors.' + (note ? `\n${note}` : ""), `${size} bytes`);
   }
 });
+
+// The rows of a run over `files`, through the page's flow for many banks.
+async function rowsOfRun(core, files, outputs, options) {
+  const run = await repairBanks(core, files, outputs, options);
+  try {
+    return run.rows();
+  } finally {
+    run.forget();
+  }
+}
 
 // Outputs kept in memory by their paths, as the page's archive takes them: each whole.
 function outputsInMemory(made) {
@@ -199,7 +211,7 @@ test("many banks at once, as the command line repairs them", async () => {
       .map((name) => join(folder, name)), out);
     const made = new Map();
     const files = inRunOrder(names.map((name) => ({ folders: [], file: fileOf(name, banks.get(name)) })));
-    const rows = await repairBanks(core, files, outputsInMemory(made));
+    const rows = await rowsOfRun(core, files, outputsInMemory(made));
     for (const [name, { copy, list }] of cli.files) {
       const base = name.slice(0, name.lastIndexOf("."));
       assert.deepEqual(made.get(`corr-${name}`) || null, copy, `the copy of ${JSON.stringify(name)}`);
@@ -217,7 +229,7 @@ test("many banks at once, as the command line repairs them", async () => {
     const failing = files.map((entry) => entry.path !== "damaged.d10" ? entry
       : { ...entry, file: { name: entry.path, size: 30000, slice: () => new Blob([]) } });
     const again = new Map();
-    const failed = await repairBanks(core, failing, outputsInMemory(again));
+    const failed = await rowsOfRun(core, failing, outputsInMemory(again));
     assert.match(failed.find((row) => row.path === "damaged.d10").text, /^Cannot read file/);
     assert.equal(failed.filter((row) => row.outcome === "failed").length, 1);
     assert.equal(again.size, cliWrote - 2);
@@ -226,7 +238,7 @@ test("many banks at once, as the command line repairs them", async () => {
     const order = ["damaged.d10", "large.d10", "clean.d10", "UPPER.D10"];
     let slices = 0;
     const cancelled = new Map();
-    const partial = await repairBanks(core, order.map((name) => ({
+    const partial = await rowsOfRun(core, order.map((name) => ({
       path: name, folders: [], file: { ...fileOf(name, banks.get(name)),
                           slice: (from, to) => { if (name === "large.d10") ++slices;
                                                   return new Blob([banks.get(name)]).slice(from, to); } } })),

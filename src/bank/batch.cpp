@@ -1,0 +1,177 @@
+#include "batch.h"
+
+#include "errors.h"
+#include "messages.h"
+
+#include <functional>
+
+namespace bank {
+
+namespace {
+
+// Where the batch writes a bank's copy: both names of the bank's outputs are checked against
+// the run's before the copy is started, so that a refused bank leaves no file at all.
+class CheckedSink : public OutputSink
+{
+public:
+    CheckedSink(OutputSink &files, std::function<void()> check)
+        : m_files(files), m_check(std::move(check))
+    {
+    }
+    std::unique_ptr<OutputFile> create(const Output &output) override
+    {
+        m_check();
+        return m_files.create(output);
+    }
+
+private:
+    OutputSink &m_files;
+    std::function<void()> m_check;
+};
+
+BatchRow rowOf(const std::string &path, BatchRow::Result result)
+{
+    BatchRow row;
+    row.path = path;
+    row.result = result;
+    return row;
+}
+
+// The replacement character, which stands where a name could not be read in full.
+constexpr std::string_view Replacement = "\xEF\xBF\xBD";
+
+} // namespace
+
+Batch::Batch(RunFiles &files, bool withLists, RepairSession::ShowName show)
+    : m_files(files), m_withLists(withLists), m_show(show)
+{
+}
+
+void Batch::refuseTaken(const Output &output)
+{
+    if (std::optional<std::string> why = m_files.refusal(output.path))
+        throw FileError(std::move(*why), output.path);
+    const auto written = m_written.find(m_files.key(output.path));
+    if (written == m_written.end())
+        return;
+    // The same name again, or one that the files' key takes for it (another letter case).
+    throw FileError(fileNamePart(written->second) == fileNamePart(output.path)
+                        ? takenByAnotherBankReason()
+                        : takenInOtherCaseReason(),
+                    output.path);
+}
+
+const BatchRow &Batch::repair(const std::string &bankPath)
+{
+    BatchRow &row = m_rows.emplace_back(rowOf(bankPath, BatchRow::Result::Clean));
+    RepairSession session{std::string(fileNamePart(bankPath)), m_show};
+    const Outputs outputs = m_files.outputsOf(bankPath);
+    CheckedSink sink(m_files.sink(), [&] {
+        refuseTaken(outputs.repaired);
+        if (m_withLists)
+            refuseTaken(outputs.errorList);
+    });
+    const RepairResult result =
+        session.repair(session.newList(), m_files.source(bankPath), sink, outputs.repaired);
+    row.errorCount = result.errorCount;
+    if (result.errorCount)
+        row.outcomes.push_back(
+            {result.message, result.written.empty() ? std::string() : result.written[0]});
+    for (const std::string &written : result.written)
+        m_written.emplace(m_files.key(written), written);
+    row.failure = result.failure;
+    if (result.failure) {
+        try {
+            std::rethrow_exception(result.failure->thrown);
+        } catch (const Cancelled &) {
+            row.result = BatchRow::Result::Cancelled;
+            return row;
+        } catch (...) {
+        }
+        row.result = BatchRow::Result::Failed;
+        return row;
+    }
+    // A clean bank has nothing to save, which its one message has said already.
+    if (result.written.empty())
+        return row;
+    row.result = BatchRow::Result::Written;
+    if (!m_withLists)
+        return row;
+    try {
+        const Committed committed = m_files.saveList(result.list, outputs.errorList);
+        row.outcomes.push_back(
+            {session.listSavedMessage(outputs.errorList.named, committed.keptPrivate),
+             outputs.errorList.path});
+        m_written.emplace(m_files.key(outputs.errorList.path), outputs.errorList.path);
+    } catch (const FileError &failure) {
+        // The copy stands, as it was written whole before the list.
+        row.failure =
+            CommandFailure{failure.what(), failure.outputPath(), std::current_exception()};
+        row.result = BatchRow::Result::Failed;
+    }
+    return row;
+}
+
+const BatchRow &Batch::skip(const std::string &path)
+{
+    return m_rows.emplace_back(rowOf(path, BatchRow::Result::Skipped));
+}
+
+const BatchRow &Batch::notStart(const std::string &bankPath)
+{
+    return m_rows.emplace_back(rowOf(bankPath, BatchRow::Result::NotStarted));
+}
+
+void Batch::notDelivered(std::string_view why)
+{
+    for (BatchRow &row : m_rows)
+        if (row.result == BatchRow::Result::Written) {
+            row.result = BatchRow::Result::Cancelled;
+            row.notDelivered = why;
+        }
+}
+
+std::string Batch::rowText(const BatchRow &row, bool inArchive) const
+{
+    switch (row.result) {
+    case BatchRow::Result::Skipped:
+        return skippedRow();
+    case BatchRow::Result::NotStarted:
+        return notStartedRow();
+    case BatchRow::Result::Clean:
+        return row.outcomes.empty() ? std::string() : row.outcomes.front().message;
+    case BatchRow::Result::Cancelled:
+        return notWrittenRow(row.notDelivered ? *row.notDelivered : Cancelled().what());
+    case BatchRow::Result::Written: {
+        std::vector<std::string> shown;
+        for (const Outcome &outcome : row.outcomes)
+            shown.push_back(m_show(outcome.writtenPath));
+        return writtenRow(shown, inArchive);
+    }
+    case BatchRow::Result::Failed:
+        break;
+    }
+    // A bank that could not be read says so; an output, as a row of what was not written.
+    if (row.failure->outputPath.empty())
+        return withFullStop(row.failure->text);
+    return notWrittenRow(cannotWriteText(m_show(row.failure->outputPath), row.failure->text));
+}
+
+std::string Batch::totals() const
+{
+    RunCounts counts;
+    for (const BatchRow &row : m_rows) {
+        counts.banks += row.result != BatchRow::Result::Skipped;
+        counts.repaired += row.result == BatchRow::Result::Written;
+        counts.clean += row.result == BatchRow::Result::Clean;
+        counts.failed += row.result == BatchRow::Result::Failed;
+        counts.cancelled += row.result == BatchRow::Result::Cancelled;
+        counts.notStarted += row.result == BatchRow::Result::NotStarted;
+        counts.skipped += row.result == BatchRow::Result::Skipped;
+        counts.unreadableNames += row.path.find(Replacement) != std::string::npos;
+        counts.errorBytes += row.errorCount.value_or(0);
+    }
+    return runTotals(counts);
+}
+
+} // namespace bank

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "bank_io.h"
+#include "errors.h"
+#include "names.h"
+#include "outcome.h"
+#include "repair_session.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bank {
+
+// Where a run over many banks reads its banks and writes their outputs: a front end's files
+// (the command line's folders, the page's archive or chosen folder).
+class RunFiles
+{
+public:
+    virtual ~RunFiles() = default;
+    // The outputs of the bank at `bankPath`, where this run puts them.
+    virtual Outputs outputsOf(const std::string &bankPath) = 0;
+    // The bank at `bankPath`, to be read from its start.
+    virtual BankSource &source(const std::string &bankPath) = 0;
+    // Where the copy of the bank read last goes, never over a bank of the run.
+    virtual OutputSink &sink() = 0;
+    // The export of `list`, the list of the bank read last, as `errorList`. Throws FileError.
+    virtual Committed saveList(std::string_view list, const Output &errorList) = 0;
+    // What two outputs of the run must not share: one file of the disk, or one entry of an
+    // archive that is unpacked where letter case makes no difference.
+    virtual std::string key(const std::string &outputPath) = 0;
+    // Why `outputPath` may not be written at all (a bank or a folder of the run stands there,
+    // where the sink cannot tell by itself), or nothing when it may.
+    virtual std::optional<std::string> refusal(const std::string &outputPath) = 0;
+};
+
+// What became of one file of a run.
+struct BatchRow
+{
+    enum class Result { Clean, Written, Failed, Cancelled, NotStarted, Skipped };
+    std::string path;
+    Result result = Result::Clean;
+    std::optional<int> errorCount; // once the bank's scan completed
+    std::vector<Outcome> outcomes; // each message, and the file it wrote
+    std::optional<CommandFailure> failure;
+    std::optional<std::string> notDelivered; // why what it wrote went nowhere
+};
+
+// A failure that is the user's Cancel: the output being written is given up.
+class Cancelled : public FileError
+{
+public:
+    Cancelled() : FileError("cancelled") {}
+};
+
+// One run over many banks, the command line's call or the page's choice: each bank is repaired
+// in turn, with its error list when the run asks for it; both names of a bank's outputs are
+// decided before either is written, and no output replaces one that an earlier bank of the run
+// wrote, nor one whose name differs from it in letter case alone where the files' key says
+// they are one. A failure ends one bank alone. The rows and the totals are the core's, which
+// every front end renders; names in them are shown by the front end's rule, `show`.
+class Batch
+{
+public:
+    Batch(RunFiles &files, bool withLists, RepairSession::ShowName show);
+
+    // The repair of the bank at `bankPath` (see RepairSession::repair()), and the export of its
+    // list after it; its row.
+    const BatchRow &repair(const std::string &bankPath);
+    // A file of the run that is no bank, and a bank not started (the run was cancelled).
+    const BatchRow &skip(const std::string &path);
+    const BatchRow &notStart(const std::string &bankPath);
+    // The run's outputs never reached the user (an archive not made, for `why`): the rows that
+    // wrote them say so.
+    void notDelivered(std::string_view why);
+
+    const std::vector<BatchRow> &rows() const { return m_rows; }
+    // A row as the page shows it: what was written and where, or why not; names shown.
+    std::string rowText(const BatchRow &row, bool inArchive) const;
+    // The run's totals in words.
+    std::string totals() const;
+
+private:
+    void refuseTaken(const Output &output);
+
+    RunFiles &m_files;
+    bool m_withLists;
+    RepairSession::ShowName m_show;
+    std::map<std::string, std::string> m_written; // by key, the output written
+    std::vector<BatchRow> m_rows;
+};
+
+} // namespace bank
