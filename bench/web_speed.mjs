@@ -25,18 +25,27 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const MiB = 1024 * 1024;
 const Runs = Number(process.env.RUNS || 3);
 
+// The floor page takes the archive library the repair page holds from here.
+const archivePath = resolve(dirname(fileURLToPath(import.meta.url)), "../web/node_modules/fflate/umd/index.js");
 const server = createServer((request, response) => {
-  const file = { "/page.html": pagePath, "/floor.html": floorPath }[request.url];
+  const file = { "/page.html": pagePath, "/floor.html": floorPath, "/fflate.js": archivePath }[request.url];
   if (!file) return response.writeHead(404).end();
-  response.writeHead(200, { "content-type": "text/html; charset=utf-8" }).end(readFileSync(file));
+  const type = file === archivePath ? "text/javascript" : "text/html; charset=utf-8";
+  response.writeHead(200, { "content-type": type }).end(readFileSync(file));
 });
 await new Promise((done) => server.listen(0, "127.0.0.1", done));
 const address = (page) => `http://127.0.0.1:${server.address().port}/${page}.html`;
 
-// How the page is made to take a route, before its own scripts run.
+// How the page is made to take a route, before its own scripts run; the tasks longer than 50 ms
+// on its thread are kept where the browser reports them (Chromium).
 function takeRoute(seams) {
   window.BrindleTestSeams = seams;
   window.showSaveFilePicker = undefined; // no one answers a save dialog here
+  window.longTasks = [];
+  if (PerformanceObserver.supportedEntryTypes.includes("longtask"))
+    new PerformanceObserver((found) => {
+      for (const task of found.getEntries()) window.longTasks.push(task.duration);
+    }).observe({ type: "longtask" });
 }
 const Routes = {
   "in memory": { memoryCopyLimit: Number.MAX_SAFE_INTEGER },
@@ -57,6 +66,10 @@ async function finishedDownload(folder, size, timeout = 600000) {
   return null;
 }
 
+// The longest task on the page's thread during a run of downloadTime(), in milliseconds (over
+// 50 ms), by engine, bank and route.
+const longestTasks = [];
+
 // Seconds from the press to the finished download of the copy of `bank`, through `page`, in a
 // browser of its own (so that no blob storage holds anything of an earlier run); null when
 // the browser did not finish it.
@@ -73,7 +86,10 @@ async function downloadTime(engine, page, bank, route) {
     const start = performance.now();
     await tab.evaluate("document.getElementById('repair').click()");
     const done = await finishedDownload(downloads, statSync(bank).size);
-    return done ? (performance.now() - start) / 1000 : null;
+    const seconds = done ? (performance.now() - start) / 1000 : null;
+    if (route) longestTasks.push({ engine, size: statSync(bank).size, route,
+                                   longest: await tab.evaluate("Math.max(0, ...window.longTasks)") });
+    return seconds;
   } finally {
     await browser.close();
     rmSync(downloads, { recursive: true, force: true });
@@ -82,14 +98,14 @@ async function downloadTime(engine, page, bank, route) {
 
 // Seconds from choosing the 1,000 banks of `folder` together to the finished archive of their
 // outputs in the downloads, in a browser of its own.
-async function manyBanksTime(engine, folder) {
+async function manyBanksTime(engine, folder, page = "page") {
   const downloads = join(work, "downloads");
   rmSync(downloads, { recursive: true, force: true });
   mkdirSync(downloads);
   const browser = await Browser.start(engine, { downloads });
   try {
     const tab = await browser.newPage();
-    await tab.open(address("page"));
+    await tab.open(address(page));
     const banks = readdirSync(folder).map((name) => join(folder, name));
     const start = performance.now();
     await tab.chooseFiles("#banks", banks);
@@ -161,7 +177,7 @@ try {
           rmSync(out, { recursive: true, force: true });
         }
         rmSync(bank);
-        const goals = { "in memory": "at most 1.2", "through a file": "at most 1.9" };
+        const goals = { "in memory": "at most 1.2", "through a file": "at most 1.3" };
         for (const name of Object.keys(Routes)) {
           if (times[name].length === 0) continue;
           rows.push(`| ${engine} | ${mib} MiB, ${damage} | ${name} | ${seconds(times[name])} | ` +
@@ -178,8 +194,10 @@ try {
   const manyRows = [];
   for (const engine of (process.env.ENGINES || "chromium,firefox").split(",")) {
     const page = [];
+    const floor = [];
     const byCli = [];
     for (let run = 0; run < Runs; ++run) {
+      floor.push(await manyBanksTime(engine, folder, "floor"));
       page.push(await manyBanksTime(engine, folder));
       const out = join(work, "many-out");
       mkdirSync(out);
@@ -190,6 +208,8 @@ try {
       rmSync(out, { recursive: true, force: true });
     }
     manyRows.push(`| ${engine}: 1,000 banks of 30 KB chosen together, to the finished archive (median of ${Runs}) | ${seconds(page)} | under 5 s |`);
+    manyRows.push(`| the floor: each file read and archived unchanged by the same library (median of ${Runs}) | ${seconds(floor)} | |`);
+    manyRows.push(`| page against that floor | ${ratio(page, floor)} | at most 1.5 |`);
     manyRows.push(`| the same, brindle-fixer-cli repair --report (median of ${Runs}) | ${median(byCli).toFixed(2)} s | |`);
     manyRows.push(`| page against the command line | ${ratio(page, byCli)} | at most 10 |`);
   }
@@ -202,6 +222,11 @@ try {
   console.log("| engine | bank | route | page | floor | page / floor | goal | brindle-fixer-cli repair |");
   console.log("|---|---|---|---|---|---|---|---|");
   for (const row of rows) console.log(row);
+  console.log("\nThe longest task on the page's thread during each repair (Chromium reports them; goal: none over 50 ms at 256 MiB):\n");
+  console.log("| engine | bank | route | longest task over 50 ms |\n|---|---|---|---|");
+  for (const { engine, size, route, longest } of longestTasks)
+    if (engine === "chromium")
+      console.log(`| ${engine} | ${size / MiB} MiB | ${route.memoryCopyLimit ? "in memory" : "through a file"} | ${longest ? `${longest.toFixed(0)} ms` : "none"} |`);
 } finally {
   server.close();
   rmSync(work, { recursive: true, force: true });

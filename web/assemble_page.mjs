@@ -1,19 +1,28 @@
 // Puts the page together: page.html with the caption, the controls' captions as the core has
-// them (the windows show the same), the core's loader, its WebAssembly (as base64, for the page
-// to hand over), the archive library and the page's flow scripts (their imports of each other
-// dropped, as they share one module) in place of their markers.
-// Usage: node assemble_page.mjs PAGE_HTML CORE_JS CORE_WASM ARCHIVE_JS CAPTION OUTPUT FLOW_MJS...
+// them (the windows show the same), the core's loader and its WebAssembly (as base64, for the
+// page to hand over) with the page's own texts for the page's thread, and for its worker the
+// core's loader, the archive library, the page's texts and the worker's flow scripts (their
+// imports of each other and their exports dropped, as they share one classic script), in place
+// of their markers.
+// Usage: node assemble_page.mjs PAGE_HTML CORE_JS CORE_WASM ARCHIVE_JS CAPTION OUTPUT TEXTS_MJS
+//        WORK_MJS...
 import { readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { resolve } from "node:path";
 
-const [page, core, wasm, archive, caption, output, ...flow] = process.argv.slice(2);
-const flowScript = flow.map((file) => readFileSync(file, "utf8")
-  .replace(/^import .* from "\.\/[a-z_]+\.mjs";\n/gm, "")).join("\n");
+const [page, core, wasm, archive, caption, output, texts, ...work] = process.argv.slice(2);
+const asScript = (file) => readFileSync(file, "utf8")
+  .replace(/^import [^;]* from "\.\/[a-z_]+\.mjs";\n/gm, "")
+  .replace(/^export /gm, "");
+const coreLoader = readFileSync(core, "utf8");
 const wasmBase64 = readFileSync(wasm).toString("base64");
-const coreScript = readFileSync(core, "utf8") +
+const pageScript = coreLoader +
   `\nfunction BrindleWasm() {\n  const text = atob("${wasmBase64}");\n` +
   "  return Uint8Array.from(text, (character) => character.charCodeAt(0));\n}\n";
+const workScript = [coreLoader, readFileSync(archive, "utf8"), asScript(texts),
+                    ...work.map(asScript)].join("\n");
+// The worker's script stands in the page as text, which a closing tag would end early.
+if (/<\/script/i.test(workScript)) throw new Error("the worker's script holds </script");
 const BrindleCore = createRequire(import.meta.url)(resolve(core));
 const captions = (await BrindleCore({ wasmBinary: readFileSync(wasm) })).captions();
 const asText = (text) => text.replaceAll("&", "&amp;").replaceAll("<", "&lt;").replaceAll(">", "&gt;");
@@ -22,8 +31,8 @@ const html = readFileSync(page, "utf8")
   .replaceAll("@LOAD_BANK@", asText(captions.loadBank))
   .replaceAll("@REPAIR@", asText(captions.repair))
   .replaceAll("@SAVE_LIST@", asText(captions.saveList))
-  .replace("/*@CORE@*/", () => coreScript)
-  .replace("/*@ARCHIVE@*/", () => readFileSync(archive, "utf8"))
-  .replace("/*@SESSION@*/", () => flowScript);
+  .replace("/*@CORE@*/", () => pageScript)
+  .replace("/*@WORK@*/", () => workScript)
+  .replace("/*@TEXTS@*/", () => asScript(texts));
 writeFileSync(output, html);
 console.log(`written: ${output} (${Buffer.byteLength(html)} bytes)`);

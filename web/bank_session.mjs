@@ -124,7 +124,7 @@ class PageSink {
 
 export class BankSession {
   // `core` is the loaded BrindleCore; `file` the chosen File (or anything with a name, a size
-  // and slice(from, to) giving a Blob, or read(from, to) giving the bytes); the copy reads it
+  // and slice(from, to) giving a Blob, or read(from, to) resolving to the bytes); the copy reads it
   // `sliceSize` bytes at a time.
   constructor(core, file, sliceSize = SliceSize) {
     this.file = file;
@@ -250,7 +250,9 @@ export async function repairBanks(core, files, outputs,
     const entry = files[index];
     if (!entry || ahead.has(entry.path) || !isBank(entry) || entry.file.size > PrefetchLimit)
       return;
-    const bytes = entry.file.slice(0, entry.file.size).arrayBuffer();
+    const { file } = entry;
+    const bytes = file.read ? file.read(0, file.size)
+      : file.slice(0, file.size).arrayBuffer().then((whole) => new Uint8Array(whole));
     bytes.catch(() => {}); // a failure is met where the bank is read
     ahead.set(entry.path, bytes);
   };
@@ -266,7 +268,7 @@ export async function repairBanks(core, files, outputs,
       const bytes = ahead.get(path);
       ahead.delete(path);
       const file = !bytes ? chosen : {
-        read: async (from, to) => new Uint8Array(await bytes).subarray(from, to),
+        read: async (from, to) => (await bytes).subarray(from, to),
       };
       return fileSource(file, chosen.size, SliceSize);
     },

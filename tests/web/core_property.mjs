@@ -2,7 +2,8 @@
 // banks, the repaired copy (fed in slices of every size) and the saved list are byte for byte
 // what brindle-fixer-cli writes. Usage: node core_property.mjs BUILD_WEB_DIR BRINDLE_FIXER_CLI
 import assert from "node:assert/strict";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, mkdirSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -77,7 +78,9 @@ test("the WebAssembly core writes what brindle-fixer-cli writes", async () => {
     // Each line it prints begins with the bank's path, which the page has no need to say.
     let printed = expected.printed.replaceAll(`${out}/`, "");
     for (const name of banks.keys()) printed = printed.replaceAll(`${join(folder, name)}: `, "");
-    const sliceSizes = [1, 7, 256, 4093, 65536, 4 << 20];
+    // Slices smaller than the scan wants, and the page's own; core_repair feeds the command
+    // slices of every size natively.
+    const sliceSizes = [256, 4 << 20];
     let number = 0;
     for (const [name, bytes] of banks) {
       const page = await repairInCore(core, name, bytes, sliceSizes[number++ % sliceSizes.length]);
@@ -246,6 +249,72 @@ test("many banks at once, as the command line repairs them", async () => {
     assert.deepEqual([...cancelled.keys()], ["corr-damaged.d10", "err-damaged.txt"]);
     assert.deepEqual(partial.map((row) => row.outcome),
                      ["written", "cancelled", "notStarted", "notStarted"]);
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+});
+
+// One fault, one result: a run over the same banks into one folder fails the same bank, for the
+// same output, with the same count, in the page as on the command line (repair --report
+// --output-dir); where both read the fault alike (a folder in an output's way, a name taken),
+// in the same words.
+test("the same faults give the same results as on the command line", async () => {
+  const core = await loadCore();
+  const work = mkdtempSync(join(tmpdir(), "brindle-faults-"));
+  const damaged = withErrorsAt(cleanBank(), [300, 301, 9000]);
+  try {
+    for (const [row, banks, fault, sameWords] of [
+      ["the copy cannot be written", ["x.d10"], { folderAt: "corr-x.d10" }, true],
+      ["the list cannot be written", ["x.d10"], { folderAt: "err-x.txt" }, false],
+      ["the bank cannot be read", ["x.d10"], { unreadable: "x.d10" }, false],
+      ["a name taken by an earlier bank", ["a/x.d10", "b/x.d10"], {}, true],
+    ]) {
+      const folder = join(work, row.replaceAll(" ", "-"));
+      const out = join(folder, "out");
+      mkdirSync(out, { recursive: true });
+      for (const bank of banks) {
+        mkdirSync(join(folder, bank, ".."), { recursive: true });
+        if (fault.unreadable === bank) mkdirSync(join(folder, bank));
+        else writeFileSync(join(folder, bank), damaged);
+      }
+      if (fault.folderAt) mkdirSync(join(out, fault.folderAt));
+      const cli = spawnSync(cliPath, ["repair", "--report", "--output-dir", out,
+                                      ...banks.map((bank) => join(folder, bank))], { encoding: "utf8" });
+      assert.equal(cli.status, 2, row);
+
+      // The page's run, its outputs in one folder as the command line's --output-dir puts them.
+      const made = new Map();
+      const outputs = { ...outputsInMemory(made), entry: (folders, name) => name };
+      const open = outputs.open;
+      outputs.open = async (path) => {
+        if (path === fault.folderAt) throw Object.assign(new Error(path), { refusal: "folder" });
+        return open(path);
+      };
+      const files = inRunOrder(banks.map((bank) => ({
+        folders: bank.split("/").slice(0, -1),
+        file: fault.unreadable === bank
+          ? { name: "x.d10", size: damaged.length,
+              slice: () => ({ arrayBuffer: async () => { throw new Error("Not readable"); } }) }
+          : fileOf("x.d10", damaged),
+      })));
+      const rows = await rowsOfRun(core, files, outputs);
+      const failed = rows.filter((row) => row.outcome === "failed");
+      const cliFailures = cli.stderr.trim().split("\n");
+      assert.equal(failed.length, cliFailures.length, row);
+      for (const [index, pageRow] of failed.entries()) {
+        const cliLine = cliFailures[index].replaceAll(`${out}/`, "");
+        // The count, where the scan completed: the command line printed it before the failure.
+        const countLine = new RegExp(`^${join(folder, pageRow.path)}: File "x.d10" has (\\d+) errors\\.$`, "m");
+        assert.equal(Number(countLine.exec(cli.stdout)?.[1] ?? NaN), pageRow.errors ?? NaN, row);
+        // The output it failed on, or the bank itself.
+        const output = /cannot write "([^"]*)"/.exec(cliLine)?.[1] ?? null;
+        assert.equal(/cannot write "([^"]*)"/.exec(pageRow.text)?.[1] ?? null, output, row);
+        if (sameWords) assert.ok(cliLine.endsWith(pageRow.text.replace(/^not written: /, "")), `${row}: ${cliLine} / ${pageRow.text}`);
+      }
+      // What the command line wrote, the page wrote.
+      assert.deepEqual([...made.keys()].sort(), readdirSync(out)
+        .filter((name) => name !== fault.folderAt).sort(), row);
+    }
   } finally {
     rmSync(work, { recursive: true, force: true });
   }

@@ -1,0 +1,59 @@
+// The page's own words, in the page and in its worker alike: where it put a file, or why it
+// could not. Every word about banks, lists and runs is the core's.
+
+const mebibytes = (size) => size >= 1 << 30 ? `${(size / 2 ** 30).toFixed(1)} GiB`
+                                            : `${Math.ceil(size / 2 ** 20)} MiB`;
+// What is saved: the repaired copy of one bank, or the archive of many banks' outputs; and
+// what to say when no route of the browser holds it, or its storage has too little room.
+const Copy = {
+  name: "The repaired copy",
+  tooLarge: (size) => `A repaired copy of ${mebibytes(size)} is more than this browser can save ` +
+    "from a page, so none was made. Repair the bank with the command line program " +
+    "brindle-fixer-cli instead.",
+  noRoom: (size, room) => `A repaired copy of ${mebibytes(size)} needs more room than this ` +
+    `browser has left for the page (${mebibytes(room)}), so none was made. Make room, or repair ` +
+    "the bank with the command line program brindle-fixer-cli.",
+};
+const Archive = {
+  name: "The archive",
+  tooLarge: (size) => `The archive of these banks' outputs could come to ${mebibytes(size)}, ` +
+    "more than this browser can save from a page, so none was made. Choose fewer banks at a " +
+    "time, or repair them with the command line program brindle-fixer-cli.",
+  noRoom: (size, room) => `The archive of these banks' outputs could come to ${mebibytes(size)}, ` +
+    `more room than this browser has left for the page (${mebibytes(room)}), so none was made. ` +
+    "Make room, choose fewer banks at a time, or repair them with the command line program " +
+    "brindle-fixer-cli.",
+};
+const Texts = {
+  handedOver: "This page handed it to your browser's downloads.",
+  noFileChosen: (what = Copy) => `${what.name} was not saved: no file was chosen for it.`,
+  sameAsBank: (name) => `The repaired copy was not saved: "${name}" is the bank's own name, ` +
+    "and the bank is never replaced.",
+  notWritten: (failure, what = Copy) => `${what.name} could not be saved: ${
+    failure && failure.message || failure}`,
+  archiveHandedOver: "This page handed the archive brindle-fixer-outputs.zip, with every " +
+    "file written, to your browser's downloads.",
+  archiveSavedAs: (name) => `The archive, with every file written, was saved as "${
+    core.visibleName(name)}".`,
+  nothingToArchive: "No archive was made: no bank needed a file written.",
+  writtenInPlace: "Every file written is in the folder you chose, beside its bank.",
+  nothingInPlace: "No file was written into the folder you chose: no bank needed one.",
+  runCancelled: (inArchive) => inArchive ? "Cancelled: no archive was made."
+    : "Cancelled: the files written before stay complete; the bank being repaired got none.",
+  archiveNotSaved: (failure) => `No archive was saved: ${failure && failure.message || failure}`,
+  notInArchive: "cancelled, so no archive was made",
+  archiveFailed: "the archive could not be saved",
+  noFiles: "No bank was repaired: the browser handed over no file. The folder may be empty, or " +
+    "this browser could not read the names of the files in it; choose the banks themselves " +
+    "with Load several banks instead.",
+  noBank: (count) => `No bank was repaired: ${count === 1 ? "the file you chose is not"
+    : `none of the ${count} files you chose is`} a .d10 bank file.`,
+  progress: (done, total, path) => `Bank ${done + 1} of ${total}: ${path}`,
+  progressSpoken: (done, total) => `Bank ${done + 1} of ${total}`,
+  summaryHandedOver: "This page handed the summary, brindle-fixer-summary.txt, to your " +
+    "browser's downloads.",
+  notRead: (failure) => `No bank was repaired: what was dropped could not be read (${
+    failure && failure.message || failure}). Choose the banks with Load several banks, or their ` +
+    "folder with Load a folder of banks, instead.",
+  notABank: (name) => `"${name}" is not a bank file: only .d10 files can be loaded.`,
+};

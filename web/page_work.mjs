@@ -1,0 +1,330 @@
+// The page's worker: the core and everything that reads banks and writes outputs, so that the
+// page's own thread only shows. The page asks for one command at a time (choose a bank, repair
+// it, save its list, repair many banks, cancel) and shows what each returns; what only the page
+// can do (the save dialog, the downloads, a test's hold on a run) the worker asks of it.
+
+let core = null;
+let memoryCopyLimit = 0;
+let pageFolderName = "";
+const sessions = new Map(); // by the page's number of the chosen bank
+let cancelRequested = false;
+
+// What the page is asked, and its answers (or why it could not answer).
+const asked = new Map();
+let nextAsk = 1;
+const ask = (what, args) => new Promise((resolve, reject) => {
+  const id = nextAsk++;
+  asked.set(id, { resolve, reject });
+  postMessage({ ask: id, what, args });
+});
+
+// A file the page chose, as the page hands it over ({ number, name, size }): the page reads it.
+const chosenFile = ({ number, name, size }) =>
+  ({ name, size, read: (from, to) => ask("read", { file: number, from, to }) });
+
+// Hands `blob` to the downloads under `name`, through the page.
+const handToDownloads = (blob, name) => ask("download", { blob, name });
+
+// A copy written through a writable stream of `handle`, which replaces the file only when the
+// stream closes complete; `closed()` says where it went once it has.
+async function streamedCopy(handle, closed, what, removeOnAbort) {
+  const writable = await handle.createWritable();
+  const failed = (failure) => new CopyNotSaved(Texts.notWritten(failure, what));
+  return {
+    write: (bytes) => writable.write(bytes.slice()).catch((failure) => { throw failed(failure); }),
+    close: async () => {
+      await writable.close().catch((failure) => { throw failed(failure); });
+      return closed();
+    },
+    abort: async () => {
+      await writable.abort().catch(() => {});
+      await removeOnAbort();
+    },
+  };
+}
+
+// The page's folder in the origin-private file system, where the browser offers it (Firefox;
+// Chromium when the page is served, not opened from disk); the page removes it at the next
+// choice, and those of closed pages.
+async function pageFolder() {
+  if (!navigator.storage || !navigator.storage.getDirectory ||
+      typeof FileSystemFileHandle === "undefined" ||
+      !("createWritable" in FileSystemFileHandle.prototype)) return null;
+  try {
+    const root = await (await navigator.storage.getDirectory())
+      .getDirectoryHandle("brindle-fixer-copies", { create: true });
+    return await root.getDirectoryHandle(pageFolderName, { create: true });
+  } catch {
+    return null; // a page from disk in Chromium: SecurityError
+  }
+}
+
+// Where a file the page makes, `name`, goes, for at most `size` bytes; it never takes the name
+// of `bank`, the session of the bank it comes from, in the save dialog. `what` is saved: the
+// repaired copy or the archive, as the texts say. It is asked while a command of the core
+// awaits it, so it calls nothing of the core (the bank's names are the session's, asked before).
+async function openOutput(name, size, bank = null, what = Copy) {
+  if (size <= memoryCopyLimit) {
+    const copy = new CopyInMemory();
+    return {
+      write: (bytes) => copy.write(bytes),
+      close: async () => {
+        await handToDownloads(await copy.close(), name);
+        return { savedAs: name, note: "\n" + Texts.handedOver };
+      },
+      abort: () => copy.abort(),
+    };
+  }
+  // The save dialog, still within the press: the file is written where the user puts it.
+  const picked = await ask("savePicker", { suggestedName: name });
+  if (picked.aborted) throw new CopyNotSaved(Texts.noFileChosen(what));
+  if (picked.failure) throw new CopyNotSaved(Texts.notWritten(picked.failure, what));
+  if (picked.handle) {
+    const { handle } = picked;
+    if (bank && handle.name === bank.file.name)
+      throw new CopyNotSaved(Texts.sameAsBank(bank.shownName()));
+    // The dialog makes a new file at once; a copy that fails leaves it no trace.
+    const isNew = (await handle.getFile()).size === 0;
+    return streamedCopy(handle, () => ({ savedAs: handle.name, note: "" }), what,
+                        async () => { if (isNew && handle.remove) await handle.remove().catch(() => {}); });
+  }
+  const folder = await pageFolder();
+  if (!folder) throw new CopyNotSaved(what.tooLarge(size));
+  const { quota = 0, usage = 0 } = await ask("estimate");
+  const spare = 1 << 20;
+  if (quota - usage < size + spare)
+    throw new CopyNotSaved(what.noRoom(size, Math.max(0, quota - usage - spare)));
+  const handle = await folder.getFileHandle(name, { create: true });
+  return streamedCopy(handle, async () => {
+    await handToDownloads(await handle.getFile(), name);
+    return { savedAs: name, note: "\n" + Texts.handedOver };
+  }, what, () => folder.removeEntry(name).catch(() => {}));
+}
+
+// An archive's entry for a name of the chosen tree: the characters that some system takes for
+// a folder separator or a control are written as "_", so that an entry never climbs out of its
+// folder or lands elsewhere when unpacked, and folders named "", "." or ".." (which only a
+// script or a browser's own reading of a name can make) are left out.
+const unsafeInEntry = /[\u0000-\u001f\u007f-\u009f/\\:]/g;
+const entryPart = (name) => name.replace(unsafeInEntry, "_");
+const archiveEntry = (folders, name) =>
+  [...folders.filter((folder) => !["", ".", ".."].includes(folder)), name].map(entryPart).join("/");
+
+// The outputs of many banks in one archive, brindle-fixer-outputs.zip, handed to the downloads
+// by the one-bank routes (in memory, or through the browser's storage) once it is complete.
+// Each output is made whole before it goes into the archive, so a bank that fails leaves
+// nothing in it. Its entries are marked as made on Unix, plain files readable by all, as files
+// of a downloaded archive are; two that differ in letter case alone are one name for the disks
+// of Windows and macOS, where the archive may well be unpacked.
+function archiveOutputs() {
+  let target = null;
+  // The archive's bytes go to the target in pieces of a few MiB, not in the many small ones
+  // the archive writes.
+  let pending = [];
+  let pendingSize = 0;
+  let writing = Promise.resolve();
+  let closed = null;
+  const flush = (final) => {
+    const piece = pending.length === 1 ? pending[0] : concatenated(pending, pendingSize);
+    pending = [];
+    pendingSize = 0;
+    writing = writing.then(async () => {
+      await target.write(piece);
+      if (final) closed = await target.close();
+    });
+    writing.catch(() => {});
+  };
+  const zip = new fflate.Zip((failure, data, final) => {
+    if (failure) {
+      writing = writing.then(() => { throw failure; });
+      writing.catch(() => {});
+      return;
+    }
+    pending.push(data);
+    pendingSize += data.length;
+    if (final || pendingSize >= 4 << 20) flush(final);
+  });
+  return {
+    entry: archiveEntry,
+    key: (entry) => entry.normalize("NFC").toLowerCase(),
+    inArchive: true,
+    start: async (size) => {
+      target = await openOutput("brindle-fixer-outputs.zip", size, null, Archive);
+    },
+    open: async (entry) => {
+      let parts = [];
+      return {
+        write: async (bytes) => { parts.push(bytes.slice()); },
+        close: async () => {
+          const file = new fflate.ZipPassThrough(entry);
+          file.os = 3; // Unix
+          file.attrs = 0o100644 << 16;
+          zip.add(file);
+          file.push(concatenated(parts, parts.reduce((sum, part) => sum + part.length, 0)), true);
+          parts = [];
+          await writing;
+        },
+        abort: async () => { parts = []; },
+      };
+    },
+    finish: async () => {
+      zip.end();
+      await writing;
+      return closed.note.trim() ? Texts.archiveHandedOver : Texts.archiveSavedAs(closed.savedAs);
+    },
+    abort: async () => {
+      await writing.catch(() => {});
+      if (target) await target.abort().catch(() => {});
+    },
+  };
+}
+
+function concatenated(parts, size) {
+  if (parts.length === 1) return parts[0];
+  const whole = new Uint8Array(size);
+  let at = 0;
+  for (const part of parts) {
+    whole.set(part, at);
+    at += part.length;
+  }
+  return whole;
+}
+
+// A failure of the browser's, with its reason in words for the row that names the file.
+const withReason = (failure) => Object.assign(
+  failure instanceof Error ? failure : new Error(String(failure)),
+  { reason: String(failure && failure.message || failure) });
+
+// The outputs of many banks written beside each bank in `folder`, a folder the user opened for
+// writing, each through a writable stream that takes the target's place only when complete.
+// Names are the banks' own, as the command line writes them; the disk decides what is one name.
+const folderOutputs = (folder) => () => ({
+  entry: (folders, name) => [...folders, name].join("/"),
+  key: (entry) => entry,
+  inArchive: false,
+  start: async () => {},
+  open: async (entry) => {
+    const parts = entry.split("/");
+    let into = folder;
+    for (const part of parts.slice(0, -1)) into = await into.getDirectoryHandle(part);
+    const name = parts[parts.length - 1];
+    const existed = await into.getFileHandle(name).then(() => true, () => false);
+    let writable;
+    try {
+      writable = await (await into.getFileHandle(name, { create: true })).createWritable();
+    } catch (failure) {
+      // A folder in the way is refused as the command line refuses it.
+      const isFolder = await into.getDirectoryHandle(name).then(() => true, () => false);
+      throw isFolder ? Object.assign(new Error(name), { refusal: "folder" }) : withReason(failure);
+    }
+    return {
+      write: (bytes) => writable.write(bytes.slice()).catch((failure) => { throw withReason(failure); }),
+      close: () => writable.close().catch((failure) => { throw withReason(failure); }),
+      abort: async () => {
+        await writable.abort().catch(() => {});
+        if (!existed) await into.removeEntry(name).catch(() => {});
+      },
+    };
+  },
+  finish: async (anyWritten) => anyWritten ? Texts.writtenInPlace : Texts.nothingInPlace,
+  abort: async () => {},
+});
+
+// The commands the page asks for, each with its whole result.
+const commands = {
+  // A bank chosen, as the page's bank number `bank`: its session, which the commands on it
+  // keep, so that an action goes on with the bank it started with.
+  choose: ({ bank, file }) => {
+    for (const session of sessions.values()) session.forget();
+    sessions.clear();
+    sessions.set(bank, new BankSession(core, chosenFile(file)));
+  },
+
+  // The repair command on the list shown: its result (see BankSession.repair()).
+  repair: async ({ bank, list }) => {
+    const session = sessions.get(bank);
+    return session.repair(list, (size) => openOutput(session.repairedName(), size, session));
+  },
+
+  // The export of the list shown: its message, and the file the page hands to the downloads.
+  save: ({ bank, list }) => sessions.get(bank).save(list),
+
+  // Every bank among `files` ({ folders, file }) repaired into one archive, or beside each bank
+  // in `folder` where one is given. `holds` says that the page holds runs at a bank of its
+  // choice (a test). Returns the rows, the totals and where the outputs went, in words.
+  many: async ({ files: gathered, folder, holds }) => {
+    cancelRequested = false;
+    const outputs = folder ? folderOutputs(folder)() : archiveOutputs();
+    let run = null;
+    let where = "";
+    try {
+      const files = inRunOrder(gathered.map(({ folders, file }) => ({ folders, file: chosenFile(file) })));
+      const banks = files.filter(({ file }) => core.isBankFileName(file.name));
+      if (banks.length === 0) {
+        run = await repairBanks(core, files, outputs);
+        where = files.length === 0 ? Texts.noFiles : Texts.noBank(files.length);
+      } else {
+        // Room for every copy and list, and the archive's own records; files that are no banks
+        // are not read.
+        await outputs.start(banks.reduce((sum, { file }) => sum + file.size, 0) +
+                            banks.length * (64 << 10) + (1 << 20));
+        run = await repairBanks(core, files, outputs, {
+          progress: (done, total, path) => postMessage({ progress: [done, total, path] }),
+          isCancelled: () => cancelRequested,
+          beforeBank: holds ? (path) => ask("beforeBank", path) : undefined,
+        });
+        const anyWritten = run.rows().some((row) => row.outcome === "written");
+        if (cancelRequested) {
+          await outputs.abort();
+          if (outputs.inArchive) run.notDelivered(Texts.notInArchive);
+          where = Texts.runCancelled(outputs.inArchive);
+        } else if (!anyWritten && outputs.inArchive) {
+          await outputs.abort();
+          where = Texts.nothingToArchive;
+        } else {
+          try {
+            where = await outputs.finish(anyWritten);
+          } catch (failure) {
+            await outputs.abort();
+            run.notDelivered(Texts.archiveFailed);
+            where = Texts.archiveNotSaved(failure);
+          }
+        }
+      }
+    } catch (failure) {
+      await outputs.abort();
+      where = failure instanceof CopyNotSaved ? failure.message : Texts.notWritten(failure, Archive);
+    }
+    const rows = run ? run.rows() : [];
+    const totals = run && rows.length ? run.totals() : "";
+    if (run) run.forget();
+    return { rows, totals, where };
+  },
+};
+
+// The page's messages: its first gives the core and the settings; then commands, each answered
+// by its id once done, Cancel, which the run in progress sees before its next write or bank,
+// and the answers to what the worker asked.
+const ready = new Promise((resolve) => {
+  onmessage = async ({ data }) => {
+    if (data.answer) {
+      const { resolve, reject } = asked.get(data.answer);
+      asked.delete(data.answer);
+      if ("failure" in data) reject(new Error(data.failure));
+      else resolve(data.value);
+    } else if (data.cancel) {
+      cancelRequested = true;
+    } else if (data.start) {
+      ({ memoryCopyLimit, pageFolderName } = data.start);
+      core = await BrindleCore({ wasmBinary: data.start.wasm });
+      resolve();
+    } else {
+      await ready;
+      try {
+        postMessage({ reply: data.id, value: await commands[data.command](data.args) });
+      } catch (failure) {
+        postMessage({ reply: data.id, failure: String(failure && failure.message || failure) });
+      }
+    }
+  };
+});
