@@ -44,7 +44,7 @@ function takeRoute(seams) {
   window.longTasks = [];
   if (PerformanceObserver.supportedEntryTypes.includes("longtask"))
     new PerformanceObserver((found) => {
-      for (const task of found.getEntries()) window.longTasks.push(task.duration);
+      for (const task of found.getEntries()) window.longTasks.push(task);
     }).observe({ type: "longtask" });
 }
 const Routes = {
@@ -66,8 +66,8 @@ async function finishedDownload(folder, size, timeout = 600000) {
   return null;
 }
 
-// The longest task on the page's thread during a run of downloadTime(), in milliseconds (over
-// 50 ms), by engine, bank and route.
+// The longest task on the page's thread from the press to the finished download in a run of
+// downloadTime(), in milliseconds (over 50 ms), by engine, bank and route.
 const longestTasks = [];
 
 // Seconds from the press to the finished download of the copy of `bank`, through `page`, in a
@@ -84,11 +84,13 @@ async function downloadTime(engine, page, bank, route) {
     await tab.chooseFiles("#bank", [bank]);
     await tab.waitFor("!document.getElementById('repair').disabled");
     const start = performance.now();
-    await tab.evaluate("document.getElementById('repair').click()");
+    await tab.evaluate("window.pressedAt = performance.now(); document.getElementById('repair').click()");
     const done = await finishedDownload(downloads, statSync(bank).size);
     const seconds = done ? (performance.now() - start) / 1000 : null;
     if (route) longestTasks.push({ engine, size: statSync(bank).size, route,
-                                   longest: await tab.evaluate("Math.max(0, ...window.longTasks)") });
+                                   longest: await tab.evaluate(`Math.max(0, ...window.longTasks
+                                     .filter((task) => task.startTime >= window.pressedAt)
+                                     .map((task) => task.duration))`) });
     return seconds;
   } finally {
     await browser.close();

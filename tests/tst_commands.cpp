@@ -109,6 +109,8 @@ void TestCommands::messages_data()
         << QByteArray("beside the bank as \"corr-a.d10\"");
     QTest::newRow("row, not written")
         << bytesOf(bank::notWrittenRow("cancelled")) << QByteArray("not written: cancelled");
+    QTest::newRow("one repair cancelled") << bytesOf(bank::copyCancelledText())
+                                          << QByteArray("Cancelled: no repaired copy was made.");
     QTest::newRow("totals, one of each")
         << bytesOf(bank::runTotals({1, 1, 0, 0, 0, 0, 1, 0, 1}))
         << QByteArray("1 bank: 1 repaired, 0 without errors, 0 failed; 1 other file skipped; 1 "

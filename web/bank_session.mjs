@@ -61,9 +61,10 @@ async function read(file, size, from, to) {
 
 // The bytes of `file` for the core, slice after slice, the browser reading the next two while
 // the core works on this one (see the binding's PageSource).
-function fileSource(file, size, sliceSize) {
+function fileSource(file, size, sliceSize, progress = () => {}) {
   const reading = [];
   let next = 0;
+  let delivered = 0;
   const readAhead = () => {
     if (next >= size) return;
     const slice = read(file, size, next, next + sliceSize);
@@ -79,6 +80,8 @@ function fileSource(file, size, sliceSize) {
       try {
         const bytes = await reading.shift();
         readAhead();
+        delivered += bytes.length;
+        progress(delivered, size);
         return { bytes };
       } catch (failure) {
         return { failure: failure instanceof ShortRead ? "" : reasonOf(failure) };
@@ -163,9 +166,9 @@ export class BankSession {
     return this.names.errorList;
   }
 
-  // The bank's bytes for the core.
-  source() {
-    return fileSource(this.file, this.size, this.sliceSize);
+  // The bank's bytes for the core; `progress(read, size)` is told as each slice is handed over.
+  source(progress) {
+    return fileSource(this.file, this.size, this.sliceSize, progress);
   }
 
   // The repair command on the list shown, `list`, one call of the core's. When the scan found
@@ -177,9 +180,11 @@ export class BankSession {
   // Returns the list as it then shows, whether it shows, the count of error bytes (once the
   // scan completed), the message, and `failed` when the bank could not be read or the copy not
   // saved; a copy begun and not saved is given up.
-  async repair(list, openCopy) {
-    const sink = new PageSink((path) => openCopy(this.size));
-    const repaired = await this.bank.repair(list, this.source(), sink);
+  // `isCancelled()`, asked before each write of the copy, gives the copy up; `progress(read,
+  // size)` is told as the bank is read.
+  async repair(list, openCopy, { isCancelled = () => false, progress } = {}) {
+    const sink = new PageSink((path) => openCopy(this.size), isCancelled);
+    const repaired = await this.bank.repair(list, this.source(progress), sink);
     await sink.abandon();
     return repaired;
   }

@@ -96,6 +96,12 @@ void throwIfFailed(const val &answer, const std::string &outputPath)
 // A failure as the page says it: one about an output names it, in the command line's words.
 std::string failureText(const bank::CommandFailure &failure)
 {
+    try {
+        std::rethrow_exception(failure.thrown);
+    } catch (const bank::Cancelled &) {
+        return bank::copyCancelledText();
+    } catch (...) {
+    }
     return failure.outputPath.empty()
                ? bank::withFullStop(failure.text)
                : bank::cannotWriteText(bank::visibleText(failure.outputPath), failure.text);

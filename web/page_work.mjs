@@ -18,9 +18,21 @@ const ask = (what, args) => new Promise((resolve, reject) => {
   postMessage({ ask: id, what, args });
 });
 
-// A file the page chose, as the page hands it over ({ number, name, size }): the page reads it.
-const chosenFile = ({ number, name, size }) =>
-  ({ name, size, read: (from, to) => ask("read", { file: number, from, to }) });
+// Whether this worker can read the files the page hands it: WebKit lets it read none.
+let readsFiles = false;
+
+// A file the page chose, as the page hands it over ({ number, name, size, file }): read here, or
+// by the page where this worker cannot read it.
+// A test may hold a repair before a slice of its choice is read (the page says whether).
+let holdsReads = false;
+const chosenFile = ({ number, name, size, file }) => ({
+  name, size,
+  read: async (from, to) => {
+    if (holdsReads) await ask("beforeRead", from);
+    return readsFiles ? new Uint8Array(await file.slice(from, to).arrayBuffer())
+                      : ask("read", { file: number, from, to });
+  },
+});
 
 // Hands `blob` to the downloads under `name`, through the page.
 const handToDownloads = (blob, name) => ask("download", { blob, name });
@@ -241,9 +253,15 @@ const commands = {
   },
 
   // The repair command on the list shown: its result (see BankSession.repair()).
-  repair: async ({ bank, list }) => {
+  // Cancel gives up the copy at its next write; the page hears how much of the bank was read.
+  repair: async ({ bank, list, holds }) => {
+    cancelRequested = false;
+    holdsReads = holds;
     const session = sessions.get(bank);
-    return session.repair(list, (size) => openOutput(session.repairedName(), size, session));
+    return session.repair(list, (size) => openOutput(session.repairedName(), size, session), {
+      isCancelled: () => cancelRequested,
+      progress: (read, size) => postMessage({ bankProgress: [read, size] }),
+    });
   },
 
   // The export of the list shown: its message, and the file the page hands to the downloads.
@@ -317,6 +335,7 @@ const ready = new Promise((resolve) => {
     } else if (data.start) {
       ({ memoryCopyLimit, pageFolderName } = data.start);
       core = await BrindleCore({ wasmBinary: data.start.wasm });
+      readsFiles = await data.start.probe.arrayBuffer().then(() => true, () => false);
       resolve();
     } else {
       await ready;

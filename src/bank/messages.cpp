@@ -123,6 +123,11 @@ std::string notStartedRow()
     return "not started: cancelled";
 }
 
+std::string copyCancelledText()
+{
+    return "Cancelled: no repaired copy was made.";
+}
+
 std::string runTotals(const RunCounts &counts)
 {
     std::string totals = counted(counts.banks, "bank", "banks") + ": " +

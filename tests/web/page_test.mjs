@@ -388,6 +388,34 @@ for (const [routeName, route] of Object.entries(Routes).filter(([name]) => route
   }
 }
 
+// A large bank's repair shows how far it has come and can be cancelled: held at a slice of its
+// copy, Cancel gives the copy up (no file; the count, and why), and the repair can be tried again.
+if (routes.includes("in memory")) {
+  test("a large bank's repair cancelled: no copy, its count, and the repair can be tried again",
+       async () => {
+    const page = await openPage();
+    await choose(page, Changing);
+    await page.evaluate(`(() => {
+      window.BrindleTestSeams = window.BrindleTestSeams || {};
+      window.BrindleTestSeams.beforeRead = (from) => from !== ${8 * MiB} ? undefined
+        : new Promise((resolve) => { window.heldRead = true; window.releaseRead = resolve; });
+    })()`);
+    const cancelled = await pressWith(page, async () => {
+      await page.evaluate("document.getElementById('repair').click()");
+      await page.waitFor("window.heldRead === true && !document.getElementById('repair-run').hidden");
+      assert.equal(await page.evaluate("document.activeElement.id"), "repair-cancel");
+      await page.evaluate("document.getElementById('repair-cancel').click()");
+      await page.evaluate("(() => { window.BrindleTestSeams.beforeRead = undefined; window.releaseRead(); })()");
+    });
+    assert.equal(cancelled.message, `${cliSaid(Changing)[0]}\nCancelled: no repaired copy was made.`);
+    assert.equal(cancelled.downloads, 0);
+    assert.equal((await state(page)).repairEnabled, true);
+    assert.equal(await page.evaluate("document.getElementById('repair-run').hidden"), true);
+    const repaired = await press(page, "repair");
+    assertSameBytes(repaired.files.get(`corr-${Changing}`), expected.get(Changing).copy, "the copy");
+  });
+}
+
 // The guards of the routes: a copy of exactly the memory limit stays in memory (the dialog,
 // cancelled here, is never asked); a dialog answered with the bank's own name saves nothing;
 // and the storage's room is weighed against the copy's size.
