@@ -6,10 +6,12 @@
 #include <bank/scan.h>
 #include <program_version.h>
 
+#include <QDir>
 #include <QFontMetrics>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -27,6 +29,8 @@ private slots:
     void shortFilesAreCalledShort();
     void hostileNamesAreText_data();
     void hostileNamesAreText();
+    void sameFaultsSameResults_data();
+    void sameFaultsSameResults();
     void windowProgramArguments_data();
     void windowProgramArguments();
 };
@@ -208,6 +212,75 @@ void TestBothPrograms::hostileNamesAreText()
     const Run failed = runProgram(QStringLiteral(BRINDLE_CLI), {"check", "--", missing});
     QCOMPARE(failed.err, "brindle-fixer-cli: " + gone + ": Cannot open file \"" + gone +
                              "\". No such file or directory.\n");
+}
+
+// One fault, one result: the window and brindle-fixer-cli repair --report, each on a bank of its
+// own with the same fault, fail on the same file (the output, or the bank), the window in its
+// error box and the command line on its failure line, and both give the count where the scan
+// completed: the window in its list, the command line on the line before its failure.
+void TestBothPrograms::sameFaultsSameResults_data()
+{
+    QTest::addColumn<QString>("folderAt");  // a folder in the way of this output
+    QTest::addColumn<bool>("bankIsFolder"); // the bank cannot be read at all
+    QTest::addColumn<QString>("failsOn");   // the file both programs name
+    QTest::addColumn<int>("count");         // -1: the scan never completed
+
+    QTest::newRow("the copy cannot be written") << "corr-x.d10" << false << "corr-x.d10" << 3;
+    QTest::newRow("the list cannot be written") << "err-x.txt" << false << "err-x.txt" << 3;
+    QTest::newRow("the bank cannot be read") << QString() << true << "x.d10" << -1;
+}
+
+void TestBothPrograms::sameFaultsSameResults()
+{
+    QFETCH(QString, folderAt);
+    QFETCH(bool, bankIsFolder);
+    QFETCH(QString, failsOn);
+    QFETCH(int, count);
+    const fixtures::Bytes bank = fixtures::withErrorsAt(fixtures::cleanBank(), {300, 301, 9000});
+    QTemporaryDir byWindow;
+    QTemporaryDir byCli;
+    for (const QTemporaryDir *dir : {&byWindow, &byCli}) {
+        if (bankIsFolder)
+            QVERIFY(QDir(dir->path()).mkdir("x.d10"));
+        else
+            fixtures::writeFile(dir->filePath("x.d10"), bank);
+        if (!folderAt.isEmpty())
+            QVERIFY(QDir(dir->path()).mkdir(folderAt));
+    }
+
+    QString windowFailure;
+    int listed = -1;
+    {
+        Program program;
+        program.chooseBank(byWindow.filePath("x.d10"));
+        program.button("btnSave")->click();
+        if (program.errors.isEmpty())
+            program.button("btnFileSave")->click();
+        QCOMPARE(program.errors.size(), 1);
+        windowFailure = program.errors.front();
+        // The list's error lines ("1)  2. Sound 02  "), none where no scan completed.
+        listed = int(QString::fromLatin1(program.listBytes())
+                         .count(QRegularExpression(QStringLiteral("(^|\\n)\\d+\\)"))));
+        if (listed == 0)
+            listed = -1;
+    }
+    const Run run =
+        runProgram(QStringLiteral(BRINDLE_CLI), {"repair", "--report", byCli.filePath("x.d10")});
+    QCOMPARE(run.status, 2);
+    const QByteArray cliFailure = run.err.trimmed();
+    QCOMPARE(cliFailure.count('\n'), 0);
+
+    // The same file named: its path in each program's own folder.
+    QVERIFY2(windowFailure.contains(byWindow.filePath(failsOn)), qPrintable(windowFailure));
+    QVERIFY2(cliFailure.contains(QFile::encodeName(byCli.filePath(failsOn))),
+             cliFailure.constData());
+    // The same count, or none from either.
+    QCOMPARE(listed, count);
+    const QByteArray countLine = QFile::encodeName(byCli.filePath("x.d10")) +
+                                 ": File \"x.d10\" has " + QByteArray::number(count) + " errors.\n";
+    QCOMPARE(run.out.startsWith(countLine), count >= 0);
+    if (count < 0)
+        QCOMPARE(run.out, QByteArray());
 }
 
 void TestBothPrograms::windowProgramArguments_data()
