@@ -189,10 +189,14 @@ export class BankSession {
     return repaired;
   }
 
-  // The export of the list shown: the message, and the file to save when there is one
-  // ({ name, bytes }).
-  save(list) {
-    return this.bank.save(list);
+  // The export command on the list shown, `list`, one call of the core's: where there is a list
+  // to save, it is written into the target that `openList(name)` gives (as openCopy's, for a
+  // small file). Returns the message and `failed`.
+  async save(list, openList) {
+    const sink = new PageSink((path) => openList(path));
+    const saved = await this.bank.exportList(list, sink);
+    await sink.abandon();
+    return saved;
   }
 }
 

@@ -208,25 +208,23 @@ public:
     // "err-{base}.txt", the name the list is saved under.
     std::string errorListName() const { return m_session.errorListFileName(); }
 
-    // The export of `list`, the list shown. Returns { message, file }: the message, and the
-    // file to save ({ name, bytes }, the list in the code page), or null when there is nothing
-    // to save.
-    val save(const std::string &list) const
+    // The export command on `list`, the list shown, whole: the list in the code page written
+    // into `sink` (see PageSink) as "err-{base}.txt", where the repair's scan found error bytes.
+    // Resolves to { message, failed }: the message (why there is nothing to save, the list
+    // saved with the page's note, or what failed), and whether something failed.
+    val exportList(const std::string &list, val sink) const
     {
+        PageSink outputs(std::move(sink));
+        const bank::RepairResult exported = m_session.exportList(
+            bank::listFromDisplay(list), outputs, bank::outputsFor(m_session.bankName()).errorList);
+        std::string message = exported.message;
+        if (exported.failure)
+            message = failureText(*exported.failure);
+        else if (!exported.written.empty())
+            message += outputs.note();
         val result = val::object();
-        if (std::optional<std::string> why = m_session.whyNothingToSave()) {
-            result.set("message", shown(*why));
-            result.set("file", val::null());
-            return result;
-        }
-        const std::string bytes = bank::listFromDisplay(list);
-        val file = val::object();
-        file.set("name", m_session.errorListFileName());
-        // A copy the page keeps, not a view; unsigned, as every byte that leaves the core, so
-        // that what reads it (an archive's checksum) sees 0xE4 and not -28.
-        file.set("bytes", bytesOf(bytes).call<val>("slice"));
-        result.set("message", shown(m_session.listSavedMessage(m_session.errorListFileName())));
-        result.set("file", file);
+        result.set("message", shown(message));
+        result.set("failed", exported.failure.has_value());
         return result;
     }
 
@@ -234,12 +232,6 @@ private:
     static std::string shown(std::string_view message)
     {
         return bank::withPlainLineBreaks(message);
-    }
-
-    static val bytesOf(const std::string &bytes)
-    {
-        return val(emscripten::typed_memory_view(
-            bytes.size(), reinterpret_cast<const std::uint8_t *>(bytes.data())));
     }
 
     bank::RepairSession m_session;
@@ -274,13 +266,7 @@ public:
 
     bank::OutputSink &sink() override { return m_sink; }
 
-    bank::Committed saveList(std::string_view list, const bank::Output &errorList) override
-    {
-        const std::unique_ptr<bank::OutputFile> file = m_sink.create(errorList);
-        const bank::Piece whole{reinterpret_cast<const std::uint8_t *>(list.data()), list.size()};
-        file->write(std::span(&whole, 1));
-        return file->commit();
-    }
+    bank::OutputSink &listSink() override { return m_sink; }
 
     std::string key(const std::string &outputPath) override
     {
@@ -385,7 +371,7 @@ EMSCRIPTEN_BINDINGS(brindle_core)
         .function("repair", &PageBank::repair)
         .function("repairedName", &PageBank::repairedName)
         .function("errorListName", &PageBank::errorListName)
-        .function("save", &PageBank::save);
+        .function("exportList", &PageBank::exportList);
     emscripten::class_<BankRun>("BankRun")
         .constructor<val, bool>()
         .function("repair", &BankRun::repair)

@@ -71,22 +71,25 @@ async function pageFolder() {
   }
 }
 
+// A file the page makes, `name`, kept in memory and handed to the downloads once complete.
+function inMemory(name) {
+  const copy = new CopyInMemory();
+  return {
+    write: (bytes) => copy.write(bytes),
+    close: async () => {
+      await handToDownloads(await copy.close(), name);
+      return { savedAs: name, note: "\n" + Texts.handedOver };
+    },
+    abort: () => copy.abort(),
+  };
+}
+
 // Where a file the page makes, `name`, goes, for at most `size` bytes; it never takes the name
 // of `bank`, the session of the bank it comes from, in the save dialog. `what` is saved: the
 // repaired copy or the archive, as the texts say. It is asked while a command of the core
 // awaits it, so it calls nothing of the core (the bank's names are the session's, asked before).
 async function openOutput(name, size, bank = null, what = Copy) {
-  if (size <= memoryCopyLimit) {
-    const copy = new CopyInMemory();
-    return {
-      write: (bytes) => copy.write(bytes),
-      close: async () => {
-        await handToDownloads(await copy.close(), name);
-        return { savedAs: name, note: "\n" + Texts.handedOver };
-      },
-      abort: () => copy.abort(),
-    };
-  }
+  if (size <= memoryCopyLimit) return inMemory(name);
   // The save dialog, still within the press: the file is written where the user puts it.
   const picked = await ask("savePicker", { suggestedName: name });
   if (picked.aborted) throw new CopyNotSaved(Texts.noFileChosen(what));
@@ -264,8 +267,8 @@ const commands = {
     });
   },
 
-  // The export of the list shown: its message, and the file the page hands to the downloads.
-  save: ({ bank, list }) => sessions.get(bank).save(list),
+  // The export of the list shown, a small file that always goes the way of memory: its message.
+  save: ({ bank, list }) => sessions.get(bank).save(list, async (name) => inMemory(name)),
 
   // Every bank among `files` ({ folders, file }) repaired into one archive, or beside each bank
   // in `folder` where one is given. `holds` says that the page holds runs at a bank of its

@@ -97,18 +97,16 @@ const BatchRow &Batch::repair(const std::string &bankPath)
     row.result = BatchRow::Result::Written;
     if (!m_withLists)
         return row;
-    try {
-        const Committed committed = m_files.saveList(result.list, outputs.errorList);
-        row.outcomes.push_back(
-            {session.listSavedMessage(outputs.errorList.named, committed.keptPrivate),
-             outputs.errorList.path});
-        m_written.emplace(m_files.key(outputs.errorList.path), outputs.errorList.path);
-    } catch (const FileError &failure) {
+    const RepairResult exported =
+        session.exportList(result.list, m_files.listSink(), outputs.errorList);
+    if (exported.failure) {
         // The copy stands, as it was written whole before the list.
-        row.failure =
-            CommandFailure{failure.what(), failure.outputPath(), std::current_exception()};
+        row.failure = exported.failure;
         row.result = BatchRow::Result::Failed;
+        return row;
     }
+    row.outcomes.push_back({exported.message, exported.written.at(0)});
+    m_written.emplace(m_files.key(exported.written.at(0)), exported.written.at(0));
     return row;
 }
 

@@ -25,8 +25,8 @@ public:
     virtual BankSource &source(const std::string &bankPath) = 0;
     // Where the copy of the bank read last goes, never over a bank of the run.
     virtual OutputSink &sink() = 0;
-    // The export of `list`, the list of the bank read last, as `errorList`. Throws FileError.
-    virtual Committed saveList(std::string_view list, const Output &errorList) = 0;
+    // Where the list of the bank read last goes.
+    virtual OutputSink &listSink() = 0;
     // What two outputs of the run must not share: one file of the disk, or one entry of an
     // archive that is unpacked where letter case makes no difference.
     virtual std::string key(const std::string &outputPath) = 0;

@@ -10,6 +10,16 @@
 
 namespace bank {
 
+namespace {
+
+// Where a committed output went: where its sink says, or under `own`.
+const std::string &wentTo(const Committed &committed, const std::string &own)
+{
+    return committed.savedAs.empty() ? own : committed.savedAs;
+}
+
+} // namespace
+
 RepairSession::RepairSession(std::string bankName, ShowName show)
     : m_bankName(std::move(bankName)), m_show(show)
 {
@@ -114,9 +124,34 @@ RepairResult RepairSession::repair(std::string_view list, BankSource &source, Ou
         finishCopy(pieces);
         copy->write(pieces);
         const Committed committed = copy->commit();
-        result.written.push_back(committed.savedAs.empty() ? repaired.path : committed.savedAs);
-        result.message = repairMessage(
-            committed.savedAs.empty() ? repaired.named : committed.savedAs, committed.keptPrivate);
+        result.written.push_back(wentTo(committed, repaired.path));
+        result.message = repairMessage(wentTo(committed, repaired.named), committed.keptPrivate);
+    } catch (const FileError &failure) {
+        result.failure =
+            CommandFailure{failure.what(), failure.outputPath(), std::current_exception()};
+    }
+    return result;
+}
+
+RepairResult RepairSession::exportList(std::string_view list, OutputSink &sink,
+                                       const Output &errorList) const
+{
+    RepairResult result;
+    result.list = list;
+    result.errorCount = ErrorCount;
+    result.listShows = needsCopy();
+    if (std::optional<std::string> why = whyNothingToSave()) {
+        result.message = std::move(*why);
+        return result;
+    }
+    try {
+        const std::unique_ptr<OutputFile> file = sink.create(errorList);
+        const Piece whole{reinterpret_cast<const std::uint8_t *>(list.data()), list.size()};
+        file->write(std::span(&whole, 1));
+        const Committed committed = file->commit();
+        result.written.push_back(wentTo(committed, errorList.path));
+        result.message =
+            listSavedMessage(wentTo(committed, errorList.named), committed.keptPrivate);
     } catch (const FileError &failure) {
         result.failure =
             CommandFailure{failure.what(), failure.outputPath(), std::current_exception()};

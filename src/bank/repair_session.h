@@ -60,6 +60,13 @@ public:
     RepairResult repair(std::string_view list, BankSource &source, OutputSink &sink,
                         const Output &repaired);
 
+    // The export command, whole: `list` (the list shown, in the code page) saved as `errorList`
+    // into `sink`, where the completed scan the list comes from found error bytes; otherwise
+    // the message says why there is nothing to save, and nothing is written. Returns the same
+    // kind of result as the repair: the list, the count, the message with its note, the output
+    // written, and the failure, which is never thrown.
+    RepairResult exportList(std::string_view list, OutputSink &sink, const Output &errorList) const;
+
     // The error count of the completed scan the list comes from; nothing before one.
     std::optional<int> checkedErrorCount() const { return ErrorCount; }
 

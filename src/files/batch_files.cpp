@@ -1,6 +1,5 @@
 #include "batch_files.h"
 
-#include "text_file.h"
 #include <bank/names.h>
 
 #include <algorithm>
@@ -42,9 +41,9 @@ BankSource &BatchFiles::source(const std::string &bankPath)
     return m_repair.read(bankPath, m_identities);
 }
 
-Committed BatchFiles::saveList(std::string_view list, const Output &errorList)
+OutputSink &BatchFiles::listSink()
 {
-    return {saveTextFile(errorList.path, list, m_identities, m_repair.bankAccess()), {}};
+    return m_lists.emplace(m_identities, m_repair.bankAccess());
 }
 
 std::string BatchFiles::key(const std::string &outputPath)

@@ -2,6 +2,7 @@
 
 #include "bank_repair.h"
 #include "posix_file.h"
+#include "text_file.h"
 #include <bank/batch.h>
 #include <bank/scan.h>
 
@@ -39,7 +40,7 @@ public:
     Outputs outputsOf(const std::string &bankPath) override;
     BankSource &source(const std::string &bankPath) override;
     OutputSink &sink() override { return m_repair; }
-    Committed saveList(std::string_view list, const Output &errorList) override;
+    OutputSink &listSink() override;
     std::string key(const std::string &outputPath) override;
     // The sink refuses an output on a bank itself, by the file's identity.
     std::optional<std::string> refusal(const std::string &) override { return std::nullopt; }
@@ -49,6 +50,7 @@ private:
     std::vector<FileIdentity> m_identities;
     std::string m_outputFolder;
     BankRepair m_repair; // its buffers serve every bank of the call; the one read of a bank
+    std::optional<TextFileSink> m_lists; // of the bank read last, as readable as it
     std::map<std::string, std::optional<FileIdentity>> m_folders; // identities looked up so far
 };
 

@@ -10,14 +10,13 @@ Outcome saveErrorList(const std::string &bankPath, const RepairSession &session,
                       std::string_view listText, const Output &errorList,
                       const std::optional<ReadAccess> &source, std::span<const FileIdentity> banks)
 {
-    if (std::optional<std::string> why = session.whyNothingToSave())
-        return {std::move(*why), {}};
-    const KeptPrivate keptPrivate =
-        saveTextFile(errorList.path, listText,
-                     banks.empty() ? identitiesOf(std::span(&bankPath, 1))
-                                   : std::vector<FileIdentity>(banks.begin(), banks.end()),
-                     source);
-    return {session.listSavedMessage(errorList.named, keptPrivate), errorList.path};
+    TextFileSink sink(banks.empty() ? identitiesOf(std::span(&bankPath, 1))
+                                    : std::vector<FileIdentity>(banks.begin(), banks.end()),
+                      source);
+    const RepairResult exported = session.exportList(listText, sink, errorList);
+    if (exported.failure)
+        std::rethrow_exception(exported.failure->thrown);
+    return {exported.message, exported.written.empty() ? std::string() : exported.written[0]};
 }
 
 } // namespace bank

@@ -2,11 +2,14 @@
 
 #include "posix_file.h"
 #include "readers.h"
+#include <bank/bank_io.h>
 #include <bank/messages.h>
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bank {
 
@@ -17,6 +20,19 @@ namespace bank {
 // place, and "Stream write error" when the write fails; an earlier file then stays as it was.
 // `source` tells who may read the bank the text comes from (see ReplacementFile::create).
 // Returns whether the file was kept private.
+// Where text files go, as saveTextFile() writes them: each output a replacement file, never over
+// one of `protectedFiles`, readable by whom may read the bank that `source` describes.
+class TextFileSink : public OutputSink
+{
+public:
+    TextFileSink(std::span<const FileIdentity> protectedFiles, std::optional<ReadAccess> source);
+    std::unique_ptr<OutputFile> create(const Output &output) override;
+
+private:
+    std::vector<FileIdentity> m_protected;
+    std::optional<ReadAccess> m_source;
+};
+
 KeptPrivate saveTextFile(const std::string &path, std::string_view bytes,
                          std::span<const FileIdentity> protectedFiles,
                          const std::optional<ReadAccess> &source);

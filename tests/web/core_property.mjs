@@ -38,6 +38,19 @@ const inMemory = (session, made) => async () => {
   };
 };
 
+// The page's list in memory, as it is saved: its bytes once complete, under its own name.
+const listInMemory = (made) => async (name) => {
+  const copy = new CopyInMemory();
+  return {
+    write: (bytes) => copy.write(bytes),
+    close: async () => {
+      made.bytes = Buffer.from(await (await copy.close()).arrayBuffer());
+      return { savedAs: name, note: "" };
+    },
+    abort: () => copy.abort(),
+  };
+};
+
 // The page's work on one bank, through the page's own session script: the repair command,
 // then the export; the copy reads the bank in slices of `sliceSize`.
 async function repairInCore(core, name, bytes, sliceSize) {
@@ -45,11 +58,11 @@ async function repairInCore(core, name, bytes, sliceSize) {
   const made = {};
   const repaired = await session.repair(session.newList(), inMemory(session, made));
   const copy = made.blob ? Buffer.from(await made.blob.arrayBuffer()) : null;
-  const saved = session.save(repaired.list);
+  const list = {};
+  const saved = await session.save(repaired.list, listInMemory(list));
   session.forget();
   // Unsigned, as every byte that leaves the core: a checksum over them must see 0xE4, not -28.
-  if (saved.file) assert.ok(saved.file.bytes instanceof Uint8Array, saved.file.bytes.constructor.name);
-  return { copy, list: saved.file ? Buffer.from(saved.file.bytes) : null, listShows: repaired.listShows,
+  return { copy, list: list.bytes ?? null, listShows: repaired.listShows,
            repairMessage: repaired.message, saveMessage: saved.message };
 }
 
@@ -125,7 +138,9 @@ test("a short read fails the repair", async () => {
     assert.equal(repaired.message, (checked ? 'File "x.d10" has 1 errors.\n' : "") +
                  'Cannot read file "x.d10". The file was changed or removed after it was chosen.', row);
     // After a failed scan the bank is not checked; after a failed copy its scan still stands.
-    assert.equal(session.save(repaired.list).file !== null, checked, row);
+    const list = {};
+    await session.save(repaired.list, listInMemory(list));
+    assert.equal(list.bytes !== undefined, checked, row);
     session.forget();
   }
 });
@@ -141,7 +156,9 @@ test("a copy that cannot be saved is not announced", async () => {
   assert.equal(repaired.failed, true);
   assert.equal(repaired.listShows, true);
   assert.equal(repaired.message, 'File "x<U+202E>.d10" has 2 errors.\nNo file was chosen.');
-  assert.notEqual(session.save(repaired.list).file, null); // the list stands
+  const list = {};
+  await session.save(repaired.list, listInMemory(list));
+  assert.notEqual(list.bytes, undefined); // the list stands
   session.forget();
 });
 
