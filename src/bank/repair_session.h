@@ -19,14 +19,15 @@
 namespace bank {
 
 // One chosen bank, from its choice to the choice of the next: its name, the count of its last
-// completed scan, and the steps of the repair command and the export over bytes that a front
-// end reads. Every front end drives one: BankRepair feeds it from a file for the window and
-// the command line, the web page from the browser's file. It touches no file itself.
+// completed scan, and its two commands, the repair (repair()) and the export (exportList()),
+// each from a source or the list shown to a sink, each returning its whole result. Every front
+// end calls them once per command, with its own sources and sinks (the files for the window and
+// the command line, the browser's for the page). It touches no file itself.
 //
-// The repair command is: startScan(), which says how many of the bank's first bytes the scan
-// needs; scan() of those bytes (fewer only when the bank is shorter); then, when needsCopy(),
-// copy() of the whole bank from its start in slices of any size and finishCopy(); and
-// repairMessage().
+// The repair command's steps, which repair() runs and the command line's check uses up to the
+// scan: startScan(), which says how many of the bank's first bytes the scan needs; scan() of
+// those bytes (fewer only when the bank is shorter); then, when needsCopy(), copy() of the
+// whole bank from its start in slices of any size and finishCopy(); and repairMessage().
 class RepairSession
 {
 public:
