@@ -9,7 +9,7 @@ const SliceSize = 4 << 20;
 class ShortRead extends Error {}
 
 // A failure's reason in words: the browser's, or its message.
-export const reasonOf = (failure) => failure && failure.reason ||
+const reasonOf = (failure) => failure && failure.reason ||
   String(failure && failure.message || failure);
 
 // A failure as the core takes it from the page (see the binding's PageSink).
@@ -138,8 +138,7 @@ export class BankSession {
     this.bank = new core.PageBank(file.name);
     // Asked once, before any command: while a command of the core awaits the page's reads and
     // writes, nothing may call the core (the call would come back as a promise).
-    this.names = { shown: this.bank.shownName(), repaired: this.bank.repairedName(),
-                   errorList: this.bank.errorListName() };
+    this.names = { shown: this.bank.shownName(), repaired: this.bank.repairedName() };
   }
 
   forget() {
@@ -159,11 +158,6 @@ export class BankSession {
   // "corr-{name}", the name the copy is offered under.
   repairedName() {
     return this.names.repaired;
-  }
-
-  // "err-{base}.txt", the name the list is saved under.
-  errorListName() {
-    return this.names.errorList;
   }
 
   // The bank's bytes for the core; `progress(read, size)` is told as each slice is handed over.
@@ -199,9 +193,6 @@ export class BankSession {
     return saved;
   }
 }
-
-// Any file's name as the page shows it, also of a file that is no bank.
-export const shownFileName = (core, name) => core.visibleName(name);
 
 // Many banks, as brindle-fixer-cli repair --report does them: every .d10 bank among the files
 // given is repaired in turn by the core's batch (the binding's BankRun), one call per bank,

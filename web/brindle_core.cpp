@@ -205,9 +205,6 @@ public:
     // "corr-{name}", the name the copy is offered under.
     std::string repairedName() const { return m_session.repairedFileName(); }
 
-    // "err-{base}.txt", the name the list is saved under.
-    std::string errorListName() const { return m_session.errorListFileName(); }
-
     // The export command on `list`, the list shown, whole: the list in the code page written
     // into `sink` (see PageSink) as "err-{base}.txt", where the repair's scan found error bytes.
     // Resolves to { message, failed }: the message (why there is nothing to save, the list
@@ -370,7 +367,6 @@ EMSCRIPTEN_BINDINGS(brindle_core)
         .function("newList", &PageBank::newList)
         .function("repair", &PageBank::repair)
         .function("repairedName", &PageBank::repairedName)
-        .function("errorListName", &PageBank::errorListName)
         .function("exportList", &PageBank::exportList);
     emscripten::class_<BankRun>("BankRun")
         .constructor<val, bool>()
