@@ -5,7 +5,7 @@
 #include <bank/repair_copy.h>
 #include <bank/text_controls.h>
 #include <bank_maker.h>
-#include <files/bank_repair.h>
+#include <files/bank_file.h>
 
 #include <benchmark/benchmark.h>
 
@@ -85,7 +85,7 @@ void windowRepair(benchmark::State &state)
                    static_cast<std::streamsize>(bytes.size()));
     }
     for (auto _ : state) {
-        bank::BankRepair repair;
+        bank::BankFile repair;
         bank::RepairSession session("bench.d10", bank::visibleText);
         benchmark::DoNotOptimize(repair.scan(bankPath, session).errorCount());
         benchmark::DoNotOptimize(

@@ -1,5 +1,5 @@
 #include <ProgramWindows.h>
-#include <bank/errors.h>
+#include <bank/failure.h>
 #include <platform/Application.h>
 #include <program_version.h>
 #include <strings/NativePath.h>

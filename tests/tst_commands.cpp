@@ -1,14 +1,13 @@
 #include "support/BankFiles.h"
 
 #include <bank/error_list.h>
-#include <bank/errors.h>
+#include <bank/failure.h>
 #include <bank/messages.h>
 #include <bank/repair_copy.h>
 #include <bank/scan.h>
 #include <bank/text_controls.h>
-#include <cli/terminal_messages.h>
 #include <cli/terminal_text.h>
-#include <files/bank_repair.h>
+#include <files/bank_file.h>
 #include <files/list_export.h>
 
 #include <QTemporaryDir>
@@ -120,10 +119,10 @@ void TestCommands::messages_data()
         << QByteArray("20 banks: 0 repaired, 3 without errors, 1 failed, 2 cancelled, 14 not "
                       "started; 2 other files skipped; 1 file with a name this browser could not "
                       "read in full; 40 error bytes in all.");
-    QTest::newRow("check, clean") << bytesOf(cli::checkSummary("b/a.d10", 0))
+    QTest::newRow("check, clean") << bytesOf(bank::checkSummary("b/a.d10", 0))
                                   << QByteArray("b/a.d10: no errors");
     QTest::newRow("check, errors")
-        << bytesOf(cli::checkSummary("b/a.d10", 3)) << QByteArray("b/a.d10: 3 errors");
+        << bytesOf(bank::checkSummary("b/a.d10", 3)) << QByteArray("b/a.d10: 3 errors");
 }
 
 void TestCommands::messages()
@@ -196,7 +195,7 @@ void TestCommands::commands()
     fixtures::writeFile(dir.filePath(QStringLiteral("banks/b.d10")), bytes);
     const std::string folder = intoFolder ? fixtures::native(dir.filePath("out")) : std::string();
 
-    bank::BankRepair repair;
+    bank::BankFile repair;
     bank::RepairSession session("b.d10", bank::visibleText);
     const bank::Outputs outputs = bank::outputsFor(bankPath, folder);
     const bank::RepairResult repaired = repair.repair(bankPath, session, {}, outputs.repaired);
@@ -236,7 +235,7 @@ void TestCommands::oneRepairServesBanksInTurn()
         fixtures::cleanBank(200), // clean: no copy
         fixtures::withErrorsAt(fixtures::cleanBank(bank::ImageSize + 1), {300, bank::ImageSize}),
     };
-    bank::BankRepair repair;
+    bank::BankFile repair;
     for (std::size_t number = 0; number < banks.size(); ++number) {
         const QString path = dir.filePath(QStringLiteral("b%1.d10").arg(number));
         fixtures::writeFile(path, banks[number]);

@@ -1,11 +1,11 @@
 #include "support/BankFiles.h"
 #include "support/FaultyFiles.h"
 
-#include <bank/errors.h>
+#include <bank/failure.h>
 #include <bank/messages.h>
 #include <bank/names.h>
 #include <bank/repair_copy.h>
-#include <files/bank_repair.h>
+#include <files/bank_file.h>
 #include <files/readers.h>
 #include <files/text_file.h>
 
@@ -169,7 +169,7 @@ void TestOutputs::anyFailedCallLeavesEarlierFile()
                 faults.failAt(static_cast<FaultyFiles::Operation>(operation), call, EIO);
                 try {
                     writeOutput(kind, dir.path());
-                } catch (const bank::FileError &) {
+                } catch (const bank::FileFailure &) {
                     failed = true;
                 }
                 fired = faults.fired();
@@ -577,7 +577,7 @@ void TestOutputs::accessFailures()
             else
                 message = QByteArray::fromStdString(bank::keptPrivateNote(bank::saveTextFile(
                     fixtures::native(output), "list", {}, fixtures::accessOf(bank))));
-        } catch (const bank::FileError &thrown) {
+        } catch (const bank::FileFailure &thrown) {
             failed = QString::fromUtf8(thrown.what());
         }
         QVERIFY(faults.fired());
@@ -662,13 +662,13 @@ void TestOutputs::outputNameTooLong()
     try {
         fixtures::repairBank(bankPath);
         QFAIL("an output name longer than the file system allows was written");
-    } catch (const bank::FileError &failure) {
+    } catch (const bank::FileFailure &failure) {
         QCOMPARE(QString::fromUtf8(failure.what()), tooLong.arg(corr));
     }
     try {
         bank::saveTextFile(fixtures::native(err), "list", {}, std::nullopt);
         QFAIL("an output name longer than the file system allows was written");
-    } catch (const bank::FileError &failure) {
+    } catch (const bank::FileFailure &failure) {
         QCOMPARE(QString::fromUtf8(failure.what()), tooLong.arg(err));
     }
     QCOMPARE(entries(dir.path()), QStringList{bankName});
@@ -703,7 +703,7 @@ void TestOutputs::failedNewFileIsRemoved()
     faults.failAt(FaultyFiles::Close, kind == QLatin1String("corr") ? 1 : 0, EIO);
     for (int call = 0; call < failedRemovals; ++call)
         faults.failAt(FaultyFiles::Unlinkat, call, ENOSPC);
-    QVERIFY_THROWS_EXCEPTION(bank::FileError, writeOutput(kind, dir.path()));
+    QVERIFY_THROWS_EXCEPTION(bank::FileFailure, writeOutput(kind, dir.path()));
 
     if (failedRemovals < 2) {
         QCOMPARE(entries(dir.path()), QStringList{"b.d10"});
@@ -742,7 +742,7 @@ void TestOutputs::hiddenFileRemovedAfterFailure()
     faults.failAt(FaultyFiles::Renameat, 0, EIO); // the hidden file stands complete by then
     for (int call = 0; call < failedRemovals; ++call)
         faults.failAt(FaultyFiles::Unlinkat, call, ENOSPC);
-    QVERIFY_THROWS_EXCEPTION(bank::FileError, writeOutput(kind, dir.path()));
+    QVERIFY_THROWS_EXCEPTION(bank::FileFailure, writeOutput(kind, dir.path()));
 
     QCOMPARE(fixtures::readFile(output), Earlier);
     QStringList expected{"b.d10", outputName(kind)};
@@ -774,7 +774,7 @@ void TestOutputs::readErrorsAreFailures()
         try {
             fixtures::repairBank(dir.filePath("b.d10"));
             QFAIL("the repair went on after a read error");
-        } catch (const bank::FileError &failure) {
+        } catch (const bank::FileFailure &failure) {
             // The scan's read (the first 256 KiB) names the bank; the copy's has the code's text.
             QCOMPARE(QString::fromUtf8(failure.what()),
                      call < 64 ? QStringLiteral("Cannot read file \"%1\". Input/output error")

@@ -2,11 +2,11 @@
 #include "support/FaultyFiles.h"
 
 #include <bank/bank_io.h>
-#include <bank/errors.h>
+#include <bank/failure.h>
 #include <bank/repair_copy.h>
 #include <bank/repair_session.h>
 #include <bank/text_controls.h>
-#include <files/bank_repair.h>
+#include <files/bank_file.h>
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -450,7 +450,7 @@ void TestRepair::copyFailures()
         fixtures::repairBank(dir.filePath(bankName),
                              outputFolder.isEmpty() ? QString() : dir.filePath(outputFolder));
         QFAIL("the repair did not fail");
-    } catch (const bank::FileError &failure) {
+    } catch (const bank::FileFailure &failure) {
         const auto *inOut = dynamic_cast<const bank::InOutError *>(&failure);
         QCOMPARE(inOut ? inOut->code() : 0, code);
         QCOMPARE(QString::fromUtf8(failure.what()), text.arg(dir.path()));
@@ -493,7 +493,7 @@ void TestRepair::repairAgainAfterAFailedCopy()
     const Bytes bank = fixtures::withErrorsAt(fixtures::cleanBank(30000), {300, 509, 29999});
     const QString path = dir.filePath(QStringLiteral("bank.d10"));
     fixtures::writeFile(path, bank);
-    bank::BankRepair repair;
+    bank::BankFile repair;
     bank::RepairSession session("bank.d10", bank::visibleText);
     const bank::Outputs outputs = bank::outputsFor(fixtures::native(path));
     {

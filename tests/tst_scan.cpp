@@ -1,9 +1,9 @@
 #include "support/BankFiles.h"
 
-#include <bank/errors.h>
+#include <bank/failure.h>
 #include <bank/scan.h>
 #include <bank/text_controls.h>
-#include <files/bank_repair.h>
+#include <files/bank_file.h>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,7 +54,7 @@ private:
     {
         fixtures::writeFile(m_dir.filePath(name), bytes);
         bank::RepairSession session(name.toStdString(), bank::visibleText);
-        return bank::BankRepair().scan(fixtures::native(m_dir.filePath(name)), session);
+        return bank::BankFile().scan(fixtures::native(m_dir.filePath(name)), session);
     }
 
     QTemporaryDir m_dir;
@@ -161,7 +161,7 @@ void TestScan::readLeavesNothingOfAnEarlierBank()
     fixtures::writeFile(shortPath, shortBank);
     fixtures::writeFile(emptyPath, Bytes{});
 
-    bank::BankRepair repair;
+    bank::BankFile repair;
     bank::RepairSession session("b.d10", bank::visibleText);
     QCOMPARE(countsBySlot(repair.scan(fixtures::native(longPath), session)),
              QStringLiteral("1:2 63:1"));
@@ -215,9 +215,9 @@ void TestScan::openFailures()
 
     bank::RepairSession session("b.d10", bank::visibleText);
     try {
-        bank::BankRepair().scan(fixtures::native(opened), session);
+        bank::BankFile().scan(fixtures::native(opened), session);
         QFAIL("the open did not fail");
-    } catch (const bank::FileError &failure) {
+    } catch (const bank::FileFailure &failure) {
         QCOMPARE(QString::fromUtf8(failure.what()), expected.arg(path));
     }
 }

@@ -1,7 +1,7 @@
 #include "support/BankFiles.h"
 #include "support/FaultyFiles.h"
 
-#include <bank/errors.h>
+#include <bank/failure.h>
 #include <files/text_file.h>
 
 #include <QTemporaryDir>
@@ -95,7 +95,7 @@ void TestTextFile::failures()
         const std::string banks[] = {fixtures::native(bank)};
         bank::saveTextFile(fixtures::native(path), "text", bank::identitiesOf(banks), std::nullopt);
         QFAIL("the save did not fail");
-    } catch (const bank::FileError &failure) {
+    } catch (const bank::FileFailure &failure) {
         QCOMPARE(QString::fromUtf8(failure.what()), expected.arg(path));
     }
     QCOMPARE(fixtures::readFile(bank), fixtures::asByteArray(fixtures::cleanBank(100)));

@@ -9,7 +9,7 @@
 #include <bank/batch.h>
 #include <bank/code_page.h>
 #include <bank/error_list.h>
-#include <bank/errors.h>
+#include <bank/failure.h>
 #include <bank/messages.h>
 #include <bank/names.h>
 #include <bank/repair_session.h>
@@ -46,7 +46,7 @@ public:
         const val read = m_source.call<val>("next").await();
         if (read.hasOwnProperty("failure")) {
             const std::string reason = read["failure"].as<std::string>();
-            throw bank::FileError(bank::streamFailureText(
+            throw bank::FileFailure(bank::streamFailureText(
                 "read", m_shownBank, reason.empty() ? bank::shortReadReason() : reason));
         }
         const val bytes = read["bytes"];
@@ -84,13 +84,13 @@ void throwIfFailed(const val &answer, const std::string &outputPath)
     const std::string path =
         answer.hasOwnProperty("path") ? answer["path"].as<std::string>() : outputPath;
     if (answer.hasOwnProperty("failure"))
-        throw bank::FileError(answer["failure"].as<std::string>());
+        throw bank::FileFailure(answer["failure"].as<std::string>());
     if (answer.hasOwnProperty("cancelled"))
         throw bank::Cancelled();
     if (answer.hasOwnProperty("reason"))
-        throw bank::FileError(answer["reason"].as<std::string>(), path);
+        throw bank::FileFailure(answer["reason"].as<std::string>(), path);
     if (answer.hasOwnProperty("refusal"))
-        throw bank::FileError(refusalReason(answer["refusal"].as<std::string>()), path);
+        throw bank::FileFailure(refusalReason(answer["refusal"].as<std::string>()), path);
 }
 
 // A failure as the page says it: one about an output names it, in the command line's words.

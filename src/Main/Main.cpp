@@ -4,7 +4,7 @@
 #include <bank/messages.h>
 #include <bank/names.h>
 #include <bank/text_controls.h>
-#include <files/bank_repair.h>
+#include <files/bank_file.h>
 #include <files/list_export.h>
 #include <platform/AccessibleRoles.h>
 #include <platform/Application.h>
@@ -213,7 +213,7 @@ void TForm1::Button1Click()
     emit otherBankRequested();
 }
 
-void TForm1::listScan(bank::BankRepair &repair)
+void TForm1::listScan(bank::BankFile &repair)
 {
     m_bankAccess.reset();
     const bank::ScanResult scan = repair.scan(m_bankPathBytes, m_session);
@@ -227,7 +227,7 @@ void TForm1::listScan(bank::BankRepair &repair)
 
 void TForm1::btnStrClick()
 {
-    bank::BankRepair repair;
+    bank::BankFile repair;
     listScan(repair);
 }
 
@@ -235,7 +235,7 @@ void TForm1::btnSaveClick()
 {
     const bank::RepairResult result = [this] {
         const platform::BusyCursor busy;
-        bank::BankRepair repair;
+        bank::BankFile repair;
         // The copy goes on from the very read that was scanned, and lands beside the bank.
         bank::RepairResult repaired = repair.repair(m_bankPathBytes, m_session, Memo1->text(),
                                                     bank::outputsFor(m_bankPathBytes).repaired);

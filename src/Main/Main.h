@@ -14,7 +14,7 @@
 class QLabel;
 class QPushButton;
 namespace bank {
-class BankRepair;
+class BankFile;
 }
 namespace platform {
 class ErrorListBox;
@@ -76,7 +76,7 @@ private:
     // F6: into the list from the buttons, or back; Escape in the list: back.
     void switchToOrFromList();
     // Scans the bank and puts what it found into the session and the list.
-    void listScan(bank::BankRepair &repair);
+    void listScan(bank::BankFile &repair);
 
     std::string m_bankPathBytes; // BankPath as the file system spells it
     // Of the bank shown, from its list's start; names in its messages show as in the label.

@@ -11,7 +11,7 @@
 
 // Where a command reads a bank and writes its outputs. The core reads and writes through these
 // alone; each front end gives its own: the POSIX file and the replacement file for the windows
-// and the command line, the browser's files for the page. Each throws FileError, with the text
+// and the command line, the browser's files for the page. Each throws FileFailure, with the text
 // the user is shown, when it fails.
 namespace bank {
 

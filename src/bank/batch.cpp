@@ -1,6 +1,6 @@
 #include "batch.h"
 
-#include "errors.h"
+#include "failure.h"
 #include "messages.h"
 
 #include <functional>
@@ -50,15 +50,15 @@ Batch::Batch(RunFiles &files, bool withLists, RepairSession::ShowName show)
 void Batch::refuseTaken(const Output &output)
 {
     if (std::optional<std::string> why = m_files.refusal(output.path))
-        throw FileError(std::move(*why), output.path);
+        throw FileFailure(std::move(*why), output.path);
     const auto written = m_written.find(m_files.key(output.path));
     if (written == m_written.end())
         return;
     // The same name again, or one that the files' key takes for it (another letter case).
-    throw FileError(fileNamePart(written->second) == fileNamePart(output.path)
-                        ? takenByAnotherBankReason()
-                        : takenInOtherCaseReason(),
-                    output.path);
+    throw FileFailure(fileNamePart(written->second) == fileNamePart(output.path)
+                          ? takenByAnotherBankReason()
+                          : takenInOtherCaseReason(),
+                      output.path);
 }
 
 const BatchRow &Batch::repair(const std::string &bankPath)

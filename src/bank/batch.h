@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bank_io.h"
-#include "errors.h"
+#include "failure.h"
 #include "names.h"
 #include "outcome.h"
 #include "repair_session.h"
@@ -48,10 +48,10 @@ struct BatchRow
 };
 
 // A failure that is the user's Cancel: the output being written is given up.
-class Cancelled : public FileError
+class Cancelled : public FileFailure
 {
 public:
-    Cancelled() : FileError("cancelled") {}
+    Cancelled() : FileFailure("cancelled") {}
 };
 
 // One run over many banks, the command line's call or the page's choice: each bank is repaired

@@ -1,8 +1,11 @@
 #include "messages.h"
 
-#include "errors.h"
+#include "failure.h"
 #include "layout.h"
 #include "names.h"
+#include "text_controls.h"
+
+#include <cstring>
 
 namespace bank {
 
@@ -168,6 +171,105 @@ std::string withPlainLineBreaks(std::string_view message)
         if (message.compare(index, 2, "\r\n") != 0)
             shown += message[index];
     return shown;
+}
+
+// Failures' texts.
+
+std::string streamFailureText(std::string_view action, std::string_view shownPath,
+                              std::string_view reason)
+{
+    return "Cannot " + std::string(action) + " file \"" + std::string(shownPath) + "\". " +
+           std::string(reason);
+}
+
+std::string shortReadReason()
+{
+    return "The file was changed or removed after it was chosen";
+}
+
+std::string inOutErrorText(int code)
+{
+    switch (code) {
+    case 2:
+        return "File not found";
+    case 3:
+        return "Invalid filename";
+    case 4:
+        return "Too many open files";
+    case 5:
+        return "File access denied";
+    case 100:
+        return "Read beyond end of file";
+    case 101:
+        return "Disk full";
+    case 106:
+        return "Invalid numeric input";
+    default:
+        return "I/O error " + std::to_string(code);
+    }
+}
+
+std::string withFullStop(std::string text)
+{
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    return text;
+}
+
+std::string errorBoxText(const std::exception &failure)
+{
+    // A failure's text is one line; whatever control it holds comes from a name.
+    std::string text = visibleText(withFullStop(failure.what()));
+    if (const auto *failed = dynamic_cast<const InOutError *>(&failure);
+        failed && !failed->outputPath().empty())
+        text.append("\r\n").append(visibleText(absolutePath(failed->outputPath())));
+    return text;
+}
+
+std::string systemErrorReason(int error)
+{
+    std::string reason;
+    if (error == NotRegularFile)
+        reason = "Not a regular file";
+    else if (error == SameAsBank)
+        reason = "It is a bank, which is never written over";
+    else if (error == FolderTakesNoFiles)
+        reason = "The folder takes no new files";
+    else if (error == AccessListUnreadable)
+        reason = "The bank's access control list could not be read";
+    else
+        reason = std::strerror(error);
+    while (!reason.empty()) {
+        const auto last = static_cast<unsigned char>(reason.back());
+        if (last > ' ' && last != '.')
+            break;
+        reason.pop_back();
+    }
+    return reason;
+}
+
+// The command line's own lines.
+
+std::string checkSummary(std::string_view bankPath, int errorCount)
+{
+    const std::string counted = errorCount == 0   ? "no errors"
+                                : errorCount == 1 ? "1 error"
+                                                  : std::to_string(errorCount) + " errors";
+    return std::string(bankPath) + ": " + counted;
+}
+
+std::string failureLine(std::string_view bankPath, std::string_view failureText,
+                        std::string_view outputPath)
+{
+    const std::string what = outputPath.empty() ? withFullStop(std::string(failureText))
+                                                : cannotWriteText(outputPath, failureText);
+    return std::string(CommandLineName) + ": " + std::string(bankPath) + ": " + what;
+}
+
+std::string standardOutputFailure(int error)
+{
+    return std::string(CommandLineName) +
+           ": cannot write to standard output: " + withFullStop(systemErrorReason(error));
 }
 
 } // namespace bank

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// What the program tells the user after a command, the same in the window and on the command
-// line. `name` is the bank's file name, `listName` the error list's file name, as the caller
-// shows file names. Lines are separated by CR LF, as in the window's message boxes.
+// Every text the program shows: what it tells the user after a command, the same in the window,
+// on the command line and in the page, the controls' captions, the failures' texts and the
+// command line's own lines. `name` is the bank's file name, `listName` the error list's file name,
+// as the caller shows file names. Lines are separated by CR LF, as in the window's message boxes.
 namespace bank {
 
 // The captions of the controls, the same in the windows and the page (which takes them from
@@ -92,5 +94,46 @@ std::string keptPrivateNote(KeptPrivate why = KeptPrivate::ReaderMayNotRead);
 
 // A message with each CR LF turned into a plain line break, as a terminal or a label shows it.
 std::string withPlainLineBreaks(std::string_view message);
+
+// The failures' texts.
+
+// The failures of the stream-style file operations: "Cannot {action} file \"{path}\". {reason}",
+// with `path` in absolute form and the system's description of `error`. `action` is "open" or
+// "read" for the bank, "create" for an output file, which the failure then names.
+// The text of such a failure, for a `reason` given in words (a browser's, say).
+std::string streamFailureText(std::string_view action, std::string_view shownPath,
+                              std::string_view reason);
+
+// Why a read that delivered fewer bytes than the bank held when it was chosen failed.
+std::string shortReadReason();
+
+// The text of an input/output error code: "File not found", ..., "I/O error {code}".
+std::string inOutErrorText(int code);
+
+// A failure's text as the error box shows it: with a full stop added when its last character's
+// code is above that of the full stop (so not after '.', '!', '"', a blank and the like).
+std::string withFullStop(std::string text);
+
+// A failure as the window's error box shows it: its text with a full stop (withFullStop()),
+// and for a failed input/output operation on an output file, whose table text does not say
+// which file ("File access denied."), that file's path in absolute form on a line of its own;
+// names in both with their controls made visible (visibleText()).
+std::string errorBoxText(const std::exception &failure);
+
+// The system's description of an error, without trailing blanks, control characters and full stops.
+std::string systemErrorReason(int error);
+
+// The command line's own lines.
+
+// Its name, before each of its failure lines, as GNU tools do.
+inline constexpr std::string_view CommandLineName = "brindle-fixer-cli";
+// The summary line of a checked bank: "{bank}: no errors", "1 error", "{n} errors".
+std::string checkSummary(std::string_view bankPath, int errorCount);
+// The line for a bank that failed: "brindle-fixer-cli: {bank}: {text}." or, when the failure is
+// about an output file, "brindle-fixer-cli: {bank}: cannot write \"{output}\": {text}.".
+std::string failureLine(std::string_view bankPath, std::string_view failureText,
+                        std::string_view outputPath);
+// The last word when the command line's own output could not be written.
+std::string standardOutputFailure(int error);
 
 } // namespace bank

@@ -1,6 +1,6 @@
 #include "repair_copy.h"
 
-#include "errors.h"
+#include "failure.h"
 #include "layout.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "code_page.h"
 #include "error_list.h"
-#include "errors.h"
+#include "failure.h"
 #include "messages.h"
 #include "names.h"
 
@@ -126,7 +126,7 @@ RepairResult RepairSession::repair(std::string_view list, BankSource &source, Ou
         const Committed committed = copy->commit();
         result.written.push_back(wentTo(committed, repaired.path));
         result.message = repairMessage(wentTo(committed, repaired.named), committed.keptPrivate);
-    } catch (const FileError &failure) {
+    } catch (const FileFailure &failure) {
         result.failure =
             CommandFailure{failure.what(), failure.outputPath(), std::current_exception()};
     }
@@ -152,7 +152,7 @@ RepairResult RepairSession::exportList(std::string_view list, OutputSink &sink,
         result.written.push_back(wentTo(committed, errorList.path));
         result.message =
             listSavedMessage(wentTo(committed, errorList.named), committed.keptPrivate);
-    } catch (const FileError &failure) {
+    } catch (const FileFailure &failure) {
         result.failure =
             CommandFailure{failure.what(), failure.outputPath(), std::current_exception()};
     }

@@ -3,12 +3,11 @@
 #include <bank/batch.h>
 #include <bank/code_page.h>
 #include <bank/error_list.h>
-#include <bank/errors.h>
+#include <bank/failure.h>
 #include <bank/messages.h>
 #include <bank/names.h>
 #include <bank/scan.h>
 #include <bank/text_controls.h>
-#include <cli/terminal_messages.h>
 #include <cli/terminal_text.h>
 #include <files/batch_files.h>
 #include <program_version.h>
@@ -71,12 +70,12 @@ void say(const std::string &bankPath, const std::string &message)
 void fail(const std::string &bankPath, std::string_view failure, std::string_view output = {})
 {
     std::cout.flush();
-    std::cerr << cli::terminalText(cli::failureLine(bankPath, failure, output)) << std::endl;
+    std::cerr << cli::terminalText(bank::failureLine(bankPath, failure, output)) << std::endl;
 }
 
 void failWith(const std::string &bankPath, const std::exception &failure)
 {
-    const auto *fileError = dynamic_cast<const bank::FileError *>(&failure);
+    const auto *fileError = dynamic_cast<const bank::FileFailure *>(&failure);
     fail(bankPath, failure.what(), fileError ? fileError->outputPath() : std::string());
 }
 
@@ -103,7 +102,7 @@ int checkEach(const std::vector<std::string> &banks, Show show, ShowFailure show
 
 void showAsText(const std::string &bankPath, const bank::BatchFiles::Checked &checked)
 {
-    std::cout << cli::checkSummary(cli::terminalText(bankPath), checked.scan.errorCount()) << '\n';
+    std::cout << bank::checkSummary(cli::terminalText(bankPath), checked.scan.errorCount()) << '\n';
     if (checked.shortBankNote)
         say(bankPath, *checked.shortBankNote);
     for (const bank::FoundError &error : checked.scan.found)
@@ -177,7 +176,7 @@ int checkedOutput(int status)
     errno = 0;
     if (std::cout.flush())
         return status;
-    std::cerr << cli::standardOutputFailure(errno != 0 ? errno : EIO) << std::endl;
+    std::cerr << bank::standardOutputFailure(errno != 0 ? errno : EIO) << std::endl;
     return Failed;
 }
 
@@ -204,7 +203,7 @@ int main(int argc, char **argv)
                      "corr-{name}.",
                  "brindle-fixer-cli"};
     app.set_version_flag("--version",
-                         std::string(cli::CommandLineName) + " " + std::string(program::Version));
+                         std::string(bank::CommandLineName) + " " + std::string(program::Version));
     // A bank named like an option is taken for one, and its command may go without banks.
     bool dashedWord = false;
     for (int index = 2; index < argc && std::string_view(argv[index]) != "--"; ++index)
@@ -218,7 +217,7 @@ int main(int argc, char **argv)
             text.insert(text.find('\n'), " (a bank whose name starts with '-' goes after '--', "
                                          "as in: brindle-fixer-cli check -- -old.d10)");
         // CLI11 names the words it could not take; each of its lines is escaped on its own.
-        std::string shown = std::string(cli::CommandLineName) + ": ";
+        std::string shown = std::string(bank::CommandLineName) + ": ";
         for (std::size_t start = 0; start < text.size();) {
             const std::size_t end = std::min(text.find('\n', start), text.size());
             shown += cli::terminalText(std::string_view(text).substr(start, end - start));
@@ -241,7 +240,7 @@ int main(int argc, char **argv)
                "     output that could not be written");
 
     if (const std::optional<std::string> wrong = unknownFirstWord(argc, argv)) {
-        std::cerr << cli::CommandLineName << ": " << *wrong
+        std::cerr << bank::CommandLineName << ": " << *wrong
                   << "\nRun with --help for more information.\n";
         return Failed;
     }

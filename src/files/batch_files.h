@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bank_repair.h"
+#include "bank_file.h"
 #include "posix_file.h"
 #include "text_file.h"
 #include <bank/batch.h>
@@ -34,7 +34,7 @@ public:
         std::uint64_t size = 0;
         std::optional<std::string> shortBankNote;
     };
-    // The scan of one bank, as `check` runs it, its names shown by `show`. Throws FileError.
+    // The scan of one bank, as `check` runs it, its names shown by `show`. Throws FileFailure.
     Checked check(const std::string &bankPath, RepairSession::ShowName show);
 
     Outputs outputsOf(const std::string &bankPath) override;
@@ -49,7 +49,7 @@ private:
     std::vector<std::string> m_banks;
     std::vector<FileIdentity> m_identities;
     std::string m_outputFolder;
-    BankRepair m_repair; // its buffers serve every bank of the call; the one read of a bank
+    BankFile m_repair; // its buffers serve every bank of the call; the one read of a bank
     std::optional<TextFileSink> m_lists; // of the bank read last, as readable as it
     std::map<std::string, std::optional<FileIdentity>> m_folders; // identities looked up so far
 };

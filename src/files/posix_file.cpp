@@ -1,7 +1,7 @@
 #include "posix_file.h"
 
 #include "file_operations.h"
-#include <bank/errors.h>
+#include <bank/failure.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "replacement_file.h"
 
 #include "file_operations.h"
-#include <bank/errors.h>
+#include <bank/failure.h>
 #include <bank/names.h>
 
 #include <acl/libacl.h>

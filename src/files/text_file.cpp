@@ -1,7 +1,7 @@
 #include "text_file.h"
 
 #include "replacement_file.h"
-#include <bank/errors.h>
+#include <bank/failure.h>
 
 namespace bank {
 
@@ -19,7 +19,7 @@ public:
     {
         for (const Piece &piece : pieces)
             if (piece.size != 0 && m_file.write(std::span(piece.data, piece.size)) != 0)
-                throw FileError("Stream write error", m_path);
+                throw FileFailure("Stream write error", m_path);
     }
     Committed commit() override
     {

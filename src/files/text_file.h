@@ -15,7 +15,7 @@ namespace bank {
 
 // Writes `bytes` unchanged as the file at `path`, replacing an earlier file of that name only
 // once the new one is complete (see ReplacementFile). `protectedFiles` are the banks, which are
-// never written over, also not through a link. Throws FileError "Cannot create file
+// never written over, also not through a link. Throws FileFailure "Cannot create file
 // \"{path}\". {reason}" (path in absolute form) when the file cannot be created or put in
 // place, and "Stream write error" when the write fails; an earlier file then stays as it was.
 // `source` tells who may read the bank the text comes from (see ReplacementFile::create).

@@ -4,7 +4,7 @@
 #include "Application.h"
 #include "WindowPlacement.h"
 
-#include <bank/errors.h>
+#include <bank/failure.h>
 #include <bank/messages.h>
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include <bank/layout.h>
 #include <bank/text_controls.h>
 #include <bank_maker.h>
-#include <files/bank_repair.h>
+#include <files/bank_file.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -93,7 +93,7 @@ inline std::string native(const QString &path)
 // bank, then the copy into `outputFolder`, or beside the bank.
 inline bank::Outcome repairBank(const QString &bankPath, const QString &outputFolder = {})
 {
-    bank::BankRepair repair;
+    bank::BankFile repair;
     bank::RepairSession session(QFileInfo(bankPath).fileName().toStdString(), bank::visibleText);
     const bank::RepairResult result =
         repair.repair(native(bankPath), session, {},

@@ -23,10 +23,10 @@ namespace bank {
 // window, the command line's repair and its check all come through here. The read buffer is
 // kept from bank to bank, so a batch reads every bank into the same memory, and a bank of any
 // size needs no more memory than one read's worth.
-class BankRepair : public BankSource, public OutputSink
+class BankFile : public BankSource, public OutputSink
 {
 public:
-    BankRepair();
+    BankFile();
 
     // The repair command on the bank at `bankPath`, whole, through `session`, the bank's own
     // (see RepairSession::repair()): its error lines added to `list`, and where it has error

@@ -1,7 +1,7 @@
-#include "bank_repair.h"
+#include "bank_file.h"
 
 #include "replacement_file.h"
-#include <bank/errors.h>
+#include <bank/failure.h>
 #include <bank/messages.h>
 #include <bank/names.h>
 
@@ -45,9 +45,9 @@ private:
 
 } // namespace
 
-BankRepair::BankRepair() : m_buffer(ReadSize) {}
+BankFile::BankFile() : m_buffer(ReadSize) {}
 
-void BankRepair::startReading(const std::string &bankPath, std::span<const FileIdentity> otherBanks)
+void BankFile::startReading(const std::string &bankPath, std::span<const FileIdentity> otherBanks)
 {
     m_bankPath = bankPath;
     m_bank = PosixFile();
@@ -57,7 +57,7 @@ void BankRepair::startReading(const std::string &bankPath, std::span<const FileI
     m_protected.assign(otherBanks.begin(), otherBanks.end());
 }
 
-std::span<const std::uint8_t> BankRepair::next()
+std::span<const std::uint8_t> BankFile::next()
 {
     if (!m_opened) {
         m_opened = true;
@@ -76,7 +76,7 @@ std::span<const std::uint8_t> BankRepair::next()
     return std::span(m_buffer).first(m_buffered);
 }
 
-std::unique_ptr<OutputFile> BankRepair::create(const Output &output)
+std::unique_ptr<OutputFile> BankFile::create(const Output &output)
 {
     // Never over the bank itself, however the output's path leads to it.
     FileIdentity bank;
@@ -94,9 +94,9 @@ std::unique_ptr<OutputFile> BankRepair::create(const Output &output)
     return std::make_unique<RepairedCopy>(std::move(file), output.path);
 }
 
-RepairResult BankRepair::repair(const std::string &bankPath, RepairSession &session,
-                                std::string_view list, const Output &repaired,
-                                std::span<const FileIdentity> otherBanks)
+RepairResult BankFile::repair(const std::string &bankPath, RepairSession &session,
+                              std::string_view list, const Output &repaired,
+                              std::span<const FileIdentity> otherBanks)
 {
     startReading(bankPath, otherBanks);
     RepairResult result = session.repair(list, *this, *this, repaired);
@@ -104,13 +104,13 @@ RepairResult BankRepair::repair(const std::string &bankPath, RepairSession &sess
     return result;
 }
 
-BankSource &BankRepair::read(const std::string &bankPath, std::span<const FileIdentity> otherBanks)
+BankSource &BankFile::read(const std::string &bankPath, std::span<const FileIdentity> otherBanks)
 {
     startReading(bankPath, otherBanks);
     return *this;
 }
 
-ScanResult BankRepair::scan(const std::string &bankPath, RepairSession &session)
+ScanResult BankFile::scan(const std::string &bankPath, RepairSession &session)
 {
     startReading(bankPath, {});
     const std::size_t wanted = session.startScan();
