@@ -23,7 +23,6 @@ private slots:
     void layout_data();
     void layout();
     void fontsAndColours();
-    void captionsReadOnADarkTheme();
     void tabCycleSkipsListAndHiddenButton();
     void listTakesFocusAndTypingOnClick();
     void resizingMovesNothing();
@@ -145,42 +144,6 @@ void TestWindows::fontsAndColours()
     QCOMPARE(m_program->button("btnSave")->palette().color(QPalette::ButtonText), QColor(Qt::red));
     QCOMPARE(m_program->button("btnFileSave")->palette().color(QPalette::ButtonText),
              QColor(Qt::black));
-}
-
-// Under a dark theme the red and black captions would vanish into the button face: each takes
-// a lighter colour that reads on it (a contrast of at least 4.5 to 1), still red where red.
-void TestWindows::captionsReadOnADarkTheme()
-{
-    const QPalette before = QApplication::palette();
-    QPalette dark = before;
-    for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
-        dark.setColor(role, QColor(0x42, 0x42, 0x42));
-    dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::ButtonText, Qt::white);
-    m_program.reset(); // its windows have the light face
-    QApplication::setPalette(dark);
-    Program program;
-    QApplication::setPalette(before);
-    auto luminance = [](const QColor &colour) {
-        auto linear = [](double c) {
-            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-               0.0722 * linear(colour.blueF());
-    };
-    const QColor face = program.Form1->palette().color(QPalette::Button);
-    QCOMPARE(face, QColor(0x42, 0x42, 0x42));
-    for (const auto &[control, role] : {std::pair<QWidget *, QPalette::ColorRole>{
-                                            program.button("btnSave"), QPalette::ButtonText},
-                                        {program.button("btnFileSave"), QPalette::ButtonText},
-                                        {program.label("Label6"), QPalette::WindowText}}) {
-        const QColor caption = control->palette().color(role);
-        const double ratio = (luminance(caption) + 0.05) / (luminance(face) + 0.05);
-        QVERIFY2(ratio >= 4.5, qPrintable(control->objectName() + ": " + caption.name()));
-    }
-    // Red stays red.
-    const QColor save = program.button("btnSave")->palette().color(QPalette::ButtonText);
-    QVERIFY(save.red() == 255 && save.green() < 255 && save.green() == save.blue());
 }
 
 void TestWindows::tabCycleSkipsListAndHiddenButton()

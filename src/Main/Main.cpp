@@ -71,26 +71,21 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     setWindowTitle(platform::windowCaption());
     platform::setUpWindow(*this, 367, 463);
     const QColor windowText = palette().color(QPalette::WindowText);
-    // The classic red and black, on the button face the window has; lightened where a dark
-    // theme's face would swallow them.
-    const QColor buttonFace = palette().color(QPalette::Button);
 
     // The controls are made in the order of the screen, left to right and top to bottom, which
     // is the order a screen reader reads them in.
     Label4 = makeLabel(this, "Label4", {16, 16, 5, 23}, windowText);
-    Label6 = makeLabel(this, "Label6", {135, 16, 5, 23}, platform::readableOn(buttonFace, Qt::red));
+    Label6 = makeLabel(this, "Label6", {135, 16, 5, 23}, Qt::red);
     // "Bank name:" names the label that shows it, for screen readers.
     Label4->setBuddy(Label6);
     Label6->setAccessibleDescription(QStringLiteral("Bank name"));
 
     btnSave = makeButton(this, "btnSave", caption(bank::RepairCaption), {16, 48, 233, 57}, true);
     btnSave->setFont(platform::sansSerifBold12());
-    platform::setTextColour(*btnSave, platform::readableOn(buttonFace, Qt::red));
 
     btnFileSave =
         makeButton(this, "btnFileSave", caption(bank::SaveListCaption), {264, 48, 81, 313}, true);
     btnFileSave->setFont(platform::sansSerifBold12());
-    platform::setTextColour(*btnFileSave, platform::readableOn(buttonFace, Qt::black));
 
     Memo1 = new platform::ErrorListBox(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -125,6 +120,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
 
     new platform::ReturnKeyPressesButtons(this);
     new platform::FocusFrame(this);
+    colourCaptions();
 
     // The list stays out of the Tab cycle, yet the keyboard reaches it: F6 moves between the
     // buttons and the list, as between the panes of a desktop program, and Escape leaves it.
@@ -195,6 +191,32 @@ void TForm1::switchToOrFromList()
 void TForm1::closeEvent(QCloseEvent *event)
 {
     FormClose(event);
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A desktop that changes its theme changes the faces the captions must read on.
+    // (The window's own set-up changes its palette before its controls exist.)
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) &&
+        btnFileSave)
+        colourCaptions();
+}
+
+void TForm1::colourCaptions()
+{
+    const QPalette &theme = palette();
+    // The window is filled with the button face colour, which is the bank name's background.
+    platform::setTextColour(
+        *Label6, platform::captionColour(theme.color(QPalette::Button), Qt::red,
+                                         theme.color(QPalette::WindowText),
+                                         theme.color(QPalette::Disabled, QPalette::WindowText)));
+    for (const auto &[button, colour] :
+         {std::pair<QPushButton *, QColor>{btnSave, Qt::red}, {btnFileSave, Qt::black}})
+        platform::setTextColour(
+            *button, platform::captionColour(
+                         platform::drawnFace(*button), colour, theme.color(QPalette::ButtonText),
+                         theme.color(QPalette::Disabled, QPalette::ButtonText)));
 }
 
 void TForm1::FormClose(QCloseEvent *)

@@ -50,6 +50,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // The scan: reads the bank once by its full path and lists every error byte found.
@@ -60,19 +61,21 @@ private:
     void btnFileSaveClick();
     void FormClose(QCloseEvent *Action);
 
-    QLabel *Label6;
-    QLabel *Label4;
-    QPushButton *btnStr;
-    QPushButton *ExitBtn;
-    QPushButton *Button1;
-    QPushButton *btnSave;
-    platform::ErrorListBox *Memo1;
-    QPushButton *btnFileSave;
+    QLabel *Label6 = nullptr;
+    QLabel *Label4 = nullptr;
+    QPushButton *btnStr = nullptr;
+    QPushButton *ExitBtn = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *btnSave = nullptr;
+    platform::ErrorListBox *Memo1 = nullptr;
+    QPushButton *btnFileSave = nullptr;
 
     QString BankPath; // full path of the bank shown
 
     // A fresh list for the bank shown: its header lines, nothing checked, repair ready.
     void startNewList();
+    // The red and black captions, each lightened where the face its style draws is dark.
+    void colourCaptions();
     // F6: into the list from the buttons, or back; Escape in the list: back.
     void switchToOrFromList();
     // Scans the bank and puts what it found into the session and the list.

@@ -2,7 +2,12 @@
 
 #include "WindowFrameFit.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <QWidget>
 #include <algorithm>
@@ -88,17 +93,61 @@ double contrast(const QColor &first, const QColor &second)
 
 } // namespace
 
-QColor readableOn(const QColor &face, const QColor &colour)
+namespace {
+
+constexpr double Readable = 4.5;
+
+// Two captions look alike when they share their hue (or lack of one) and differ little in
+// lightness.
+bool lookAlike(const QColor &one, const QColor &other)
 {
-    constexpr double Readable = 4.5;
+    return std::abs(one.hsvSaturationF() - other.hsvSaturationF()) < 0.3 &&
+           contrast(one, other) < 1.5;
+}
+
+} // namespace
+
+QColor drawnFace(const QPushButton &button)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.rect = QRect(QPoint(), button.size());
+    option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver | QStyle::State_Sunken);
+    const qreal scale = button.devicePixelRatioF();
+    QImage bevel((QSizeF(button.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    bevel.setDevicePixelRatio(scale);
+    bevel.fill(button.palette().color(QPalette::Button));
+    {
+        QPainter painter(&bevel);
+        button.style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, &button);
+    }
+    QColor lightest = button.palette().color(QPalette::Button);
+    double lightestLuminance = -1;
+    for (int y = bevel.height() / 4; y < bevel.height() * 3 / 4; ++y)
+        for (int x = bevel.width() / 4; x < bevel.width() * 3 / 4; ++x) {
+            const QColor pixel = bevel.pixelColor(x, y);
+            if (const double value = luminance(pixel); value > lightestLuminance) {
+                lightestLuminance = value;
+                lightest = pixel;
+            }
+        }
+    return lightest;
+}
+
+QColor captionColour(const QColor &face, const QColor &colour, const QColor &themeText,
+                     const QColor &disabledText)
+{
     if (face.lightnessF() >= 0.5)
         return colour;
-    QColor lighter = colour;
-    for (int step = 1; step <= 20 && contrast(face, lighter) < Readable; ++step) {
+    const QColor start = colour.hsvSaturationF() < 0.1 ? themeText : colour;
+    QColor lighter = start;
+    for (int step = 1;
+         step <= 20 && (contrast(face, lighter) < Readable || lookAlike(lighter, disabledText));
+         ++step) {
         const double toWhite = step / 20.0;
-        lighter.setRgbF(colour.redF() + (1 - colour.redF()) * toWhite,
-                        colour.greenF() + (1 - colour.greenF()) * toWhite,
-                        colour.blueF() + (1 - colour.blueF()) * toWhite);
+        lighter.setRgbF(start.redF() + (1 - start.redF()) * toWhite,
+                        start.greenF() + (1 - start.greenF()) * toWhite,
+                        start.blueF() + (1 - start.blueF()) * toWhite);
     }
     return lighter;
 }
