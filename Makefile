@@ -3,6 +3,7 @@ BUILD_DIR      ?= build
 SANITIZE_DIR   ?= build-sanitize
 BENCH_DIR      ?= build-bench
 WEB_DIR        ?= build-web
+DIST_DIR       ?= build-dist
 JOBS           ?= 2
 PACKAGES       := qt6-base-dev libcli11-dev nlohmann-json3-dev libacl1-dev fonts-dejavu-core
 TEST_PACKAGES  := desktop-file-utils appstream shared-mime-info dpkg-dev lintian clang-format \
@@ -12,7 +13,7 @@ BENCH_PACKAGES := libbenchmark-dev libxcb1-dev xvfb xauth dbus-daemon at-spi2-co
 # emscripten brings Debian's node too, which the page's tests run under.
 WEB_PACKAGES   := emscripten
 
-.PHONY: run test bench web deps configure programs build sanitize-build clean
+.PHONY: run test bench web dist deps configure programs build sanitize-build clean
 
 deps:
 	tools/install-deps.sh $(PACKAGES)
@@ -45,11 +46,22 @@ web:
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=Release
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j$(JOBS)
 
-test: build sanitize-build web
+# What a release hands out, into dist/: the page, the Debian package and SHA256SUMS, the same
+# bytes from the same commit. `make test` builds and checks it the same way (release_dist).
+dist: deps web
+	tools/install-deps.sh dpkg-dev
+	tools/make-dist.sh $(DIST_DIR) $(WEB_DIR) dist
+
+# The core's tests and its files' first: built alone, they report within a few minutes of a
+# fresh clone. Then the rest of the programs and tests, the sanitizer's tree and the page.
+test: configure
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target tests_core tests_files
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS) -L '^(core|files)$$'
+	$(MAKE) build sanitize-build web
 	tools/install-deps.sh $(TEST_PACKAGES)
 	command -v npm >/dev/null || tools/install-deps.sh npm
 	npm ci --prefix tests/web --no-audit --no-fund
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS) -LE '^(core|files)$$'
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
 bench: deps web
@@ -65,4 +77,4 @@ bench: deps web
 	    node bench/web_speed.mjs $(WEB_DIR) $(BENCH_DIR)/src/brindle-fixer-cli
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(WEB_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(WEB_DIR) $(DIST_DIR) dist

@@ -359,14 +359,16 @@ void TestCli::checkAsJsonLines()
     QTemporaryDir dir;
     fixtures::writeFile(dir.filePath("a.d10"), fixtures::unusualNamesBank());
     fixtures::writeFile(dir.filePath("clean.d10"), fixtures::cleanBank());
+    // Longer than the part a scan reads: its size is the file's, not that part's.
+    fixtures::writeFile(dir.filePath("long.d10"), fixtures::cleanBank(40000));
     QDir::setCurrent(dir.path());
 
-    const Run run = runCli({"check", "--json", "a.d10", "clean.d10", "missing.d10"});
+    const Run run = runCli({"check", "--json", "a.d10", "clean.d10", "long.d10", "missing.d10"});
 
     QCOMPARE(run.status, 2);
     QCOMPARE(run.err, QByteArray());
     const QList<QByteArray> lines = run.out.trimmed().split('\n');
-    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.size(), 4);
     QList<QJsonObject> objects;
     for (const QByteArray &line : lines) {
         QJsonParseError problem{};
@@ -388,6 +390,9 @@ void TestCli::checkAsJsonLines()
              (QJsonObject{
                  {"path", "clean.d10"}, {"errors", 0}, {"size", 29441}, {"found", QJsonArray()}}));
     QCOMPARE(objects[2],
+             (QJsonObject{
+                 {"path", "long.d10"}, {"errors", 0}, {"size", 40000}, {"found", QJsonArray()}}));
+    QCOMPARE(objects[3],
              (QJsonObject{{"path", "missing.d10"},
                           {"failure", "Cannot open file \"" + dir.filePath("missing.d10") +
                                           "\". No such file or directory."}}));

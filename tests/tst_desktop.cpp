@@ -374,7 +374,7 @@ void TestDesktop::keyboardReachesTheList_data()
 {
     QTest::addColumn<bool>("repaired"); // the list is shown, with its error lines
     QTest::addColumn<QString>("from");  // the control that has the focus first
-    QTest::addColumn<QString>("keys");  // F6, Escape, Tab, or a letter typed
+    QTest::addColumn<QString>("keys");  // F6, Escape, Tab, Repair (pressed), or a letter typed
     QTest::addColumn<QString>("to");    // where the focus is afterwards
 
     QTest::newRow("F6: into the list") << true << "btnFileSave"
@@ -398,6 +398,10 @@ void TestDesktop::keyboardReachesTheList_data()
     QTest::newRow("F6 with no list shown") << false << "btnSave"
                                            << "F6"
                                            << "btnSave";
+    // Nor does the list take the focus once a repair shows it.
+    QTest::newRow("F6 with no list shown, then Repair") << false << "btnSave"
+                                                        << "F6 Repair"
+                                                        << "btnFileSave";
 }
 
 // The error list is out of the Tab cycle and has no scroll bars, yet the keyboard reaches it.
@@ -416,7 +420,8 @@ void TestDesktop::keyboardReachesTheList()
     QWidget *start = from == QLatin1String("Memo1") ? static_cast<QWidget *>(m_program->Memo1())
                                                     : m_program->button(from.toLatin1());
     start->setFocus();
-    const QByteArray before = m_program->listBytes();
+    // What the list holds before any key typed into it (a repair lists its errors).
+    QByteArray before = m_program->listBytes();
 
     for (const QString &key : keys.split(QLatin1Char(' '))) {
         QWidget *focused = QApplication::focusWidget();
@@ -424,7 +429,10 @@ void TestDesktop::keyboardReachesTheList()
             QTest::keyClick(focused, Qt::Key_F6);
         else if (key == QLatin1String("Escape"))
             QTest::keyClick(focused, Qt::Key_Escape);
-        else if (key == QLatin1String("Tab"))
+        else if (key == QLatin1String("Repair")) {
+            m_program->button("btnSave")->click();
+            before = m_program->listBytes();
+        } else if (key == QLatin1String("Tab"))
             QTest::keyClick(focused, Qt::Key_Tab);
         else
             QTest::keyClicks(focused, key);

@@ -1,6 +1,6 @@
-#include "support/BankFiles.h"
 #include "support/FaultyFiles.h"
 #include "support/Program.h"
+#include "support/RepairedBanks.h"
 
 #include <bank/messages.h>
 

@@ -1,5 +1,5 @@
-#include "support/BankFiles.h"
 #include "support/FaultyFiles.h"
+#include "support/RepairedBanks.h"
 
 #include <bank/failure.h>
 #include <bank/messages.h>

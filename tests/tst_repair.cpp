@@ -1,5 +1,5 @@
-#include "support/BankFiles.h"
 #include "support/FaultyFiles.h"
+#include "support/RepairedBanks.h"
 
 #include <bank/bank_io.h>
 #include <bank/failure.h>

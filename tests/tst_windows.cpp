@@ -8,7 +8,8 @@
 
 #include <QTest>
 #include <QTimer>
-#include <cmath>
+#include <functional>
+#include <optional>
 
 class TestWindows : public QObject
 {
@@ -64,6 +65,8 @@ void TestWindows::startUpState()
 
 // The hidden main window costs the start window nothing: it is built once the start window has
 // been drawn, and a bank chosen before then is shown all the same.
+// The main window is built once the start window has been painted, not when it is shown: its
+// few milliseconds come after the user sees the first window.
 void TestWindows::mainWindowWaitsForStartWindow()
 {
     auto mainWindows = [] {
@@ -74,10 +77,28 @@ void TestWindows::mainWindowWaitsForStartWindow()
     };
     const int before = mainWindows();
     ProgramWindows windows;
+    // How many main windows there were when the start window was shown, and when its first
+    // paint came.
+    struct Watch : QObject
+    {
+        std::function<int()> count;
+        std::optional<int> atShow, atFirstPaint;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && !atShow)
+                atShow = count();
+            if (event->type() == QEvent::Paint && !atFirstPaint)
+                atFirstPaint = count();
+            return false;
+        }
+    } watch;
+    watch.count = mainWindows;
+    windows.startWindow().installEventFilter(&watch);
     windows.start();
-    QCOMPARE(mainWindows(), before);
     QVERIFY(QTest::qWaitForWindowExposed(&windows.startWindow()));
     QTRY_COMPARE(mainWindows(), before + 1);
+    QCOMPARE(watch.atShow, std::optional<int>(before));
+    QCOMPARE(watch.atFirstPaint, std::optional<int>(before));
     QVERIFY(!windows.mainWindow().isVisible());
 }
 

@@ -1,10 +1,11 @@
-// Puts the page together: page.html with the caption, the controls' captions as the core has
+// Puts the page together: the template page.template.html (its leading comment dropped) with
+// the caption, the controls' captions as the core has
 // them (the windows show the same), the core's loader and its WebAssembly (as base64, for the
 // page to hand over) with the page's own texts for the page's thread, and for its worker the
 // core's loader, the archive library, the page's texts and the worker's flow scripts (their
 // imports of each other and their exports dropped, as they share one classic script), in place
 // of their markers.
-// Usage: node assemble_page.mjs PAGE_HTML CORE_JS CORE_WASM ARCHIVE_JS CAPTION OUTPUT TEXTS_MJS
+// Usage: node assemble_page.mjs PAGE_TEMPLATE CORE_JS CORE_WASM ARCHIVE_JS CAPTION OUTPUT TEXTS_MJS
 //        WORK_MJS...
 import { readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -27,6 +28,7 @@ const BrindleCore = createRequire(import.meta.url)(resolve(core));
 const captions = (await BrindleCore({ wasmBinary: readFileSync(wasm) })).captions();
 const asText = (text) => text.replaceAll("&", "&amp;").replaceAll("<", "&lt;").replaceAll(">", "&gt;");
 const html = readFileSync(page, "utf8")
+  .replace(/^<!-- TEMPLATE [\s\S]*?-->\n/, "")
   .replaceAll("@CAPTION@", caption)
   .replaceAll("@LOAD_BANK@", asText(captions.loadBank))
   .replaceAll("@REPAIR@", asText(captions.repair))
@@ -34,5 +36,6 @@ const html = readFileSync(page, "utf8")
   .replace("/*@CORE@*/", () => pageScript)
   .replace("/*@WORK@*/", () => workScript)
   .replace("/*@TEXTS@*/", () => asScript(texts));
+if (/@[A-Z_]+@|\/\*@[A-Z]+@\*\/|<!-- TEMPLATE /.test(html)) throw new Error("a marker of the template is left");
 writeFileSync(output, html);
 console.log(`written: ${output} (${Buffer.byteLength(html)} bytes)`);

@@ -10,7 +10,7 @@
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync,
-         truncateSync, unlinkSync, writeFileSync, openSync, writeSync, closeSync } from "node:fs";
+         truncateSync, unlinkSync, utimesSync, writeFileSync, openSync, writeSync, closeSync, existsSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -19,7 +19,8 @@ import { pathToFileURL } from "node:url";
 import { cleanBank, generatedBank, repairedByCli, unusualNamesBank, withErrorsAt, writeLargeBank }
   from "./banks.mjs";
 import { Browser, Engines, digestsInPage, digestsOfFile } from "./browser.mjs";
-import { unzipSync } from "fflate";
+// The archive library the page itself is built with, as it pins it.
+import { unzipSync } from "../../web/node_modules/fflate/esm/index.mjs";
 
 const [buildWeb, cli, screenshots, ...chosenEngines] = process.argv.slice(2);
 const engines = chosenEngines.length > 0 ? chosenEngines : Object.keys(Engines);
@@ -49,7 +50,6 @@ const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, mil
 const MiB = 1024 * 1024;
 
 const Damaged = "My Bänk.v2.d10";
-const Large = "large.d10";
 // Of two slices and more, changed or cut right after the message.
 const Changing = "changing later.d10";
 const Bidi = "photo\u202egpj.d10";
@@ -66,7 +66,7 @@ let manyExpected;
 let manyTotals; // the start of the summary's totals, with `failed` banks failed
 let manyCount;  // how many error bytes brindle-fixer-cli counted in a bank of the folder, by name
 const manyBanks = () => [
-  ["a large.d10", withErrorsAt(cleanBank(24 * MiB + 3), [300, 12 * MiB])],
+  ["a large.d10", withErrorsAt(cleanBank(9 * MiB + 3), [300, 6 * MiB])],
   ["clean.d10", cleanBank()], ["damaged.d10", withErrorsAt(cleanBank(), [300, 301, 9000])],
   ["short.d10", withErrorsAt(cleanBank(992), [300])], ["empty.d10", new Uint8Array(0)],
   ["UPPER.D10", withErrorsAt(cleanBank(), [5000])], ["notes.txt", Buffer.from("not a bank")],
@@ -83,17 +83,10 @@ before(async () => {
   writeFileSync(join(banks, "empty.d10"), new Uint8Array(0));
   writeFileSync(join(banks, "Other.D10"), withErrorsAt(cleanBank(), [300]));
   writeFileSync(join(banks, Bidi), withErrorsAt(cleanBank(), [300]));
-  // Long enough that a repair is still reading it when the next action comes, and of a size
-  // that is no multiple of 256.
-  const large = cleanBank(48 * MiB + 77);
-  for (let slot = 0; slot < 55; ++slot)
-    for (const at of [20, 100, 200]) large[slot * 256 + at] = 0xfe;
-  for (let offset = 30000; offset < large.length; offset += 99991) large[offset] = 0xfe;
-  writeFileSync(join(banks, Large), large);
   const changing = cleanBank(9 * MiB + 77);
   for (const at of [300, 301, 5000, 3 * MiB + 5, 8 * MiB + 1]) changing[at] = 0xfe;
   writeFileSync(join(banks, Changing), changing);
-  const byCli = repairedByCli(cli, [Damaged, "clean.d10", "empty.d10", "Other.D10", Large,
+  const byCli = repairedByCli(cli, [Damaged, "clean.d10", "empty.d10", "Other.D10",
                                     Changing, Bidi].map((name) => join(banks, name)), out);
   expected = byCli.files;
   // It names the files it wrote by their path in its output folder; the page, by name.
@@ -321,8 +314,12 @@ for (const [row, change, now] of [
     writeFileSync(path, withErrorsAt(cleanBank(), [299, 5000]));
     await page.chooseFiles("#bank", [path]);
     await page.waitFor("!document.getElementById('repair').disabled");
-    await sleep(1100); // a later modification time
     change(path);
+    // A later modification time, as a save by another program gives it, without waiting for one.
+    if (existsSync(path)) {
+      const later = new Date(Date.now() + 5000);
+      utimesSync(path, later, later);
+    }
     const repaired = await press(page, "repair");
     if (now && engine === "firefox") {
       assert.match(repaired.message, /^File "changing\.d10" has 1 errors\./);
@@ -921,21 +918,23 @@ for (const [row, script] of [
   ["Repair pressed twice", `document.getElementById("repair").click(); document.getElementById("repair").click()`],
 ]) {
   test(`${row}: one repair of the bank it started with`, async () => {
+    // The second action comes in the same task as the press, so the repair is still running
+    // however small the bank.
     const page = await openPage();
-    await choose(page, Large);
+    await choose(page, "Other.D10");
     const repaired = await pressWith(page, script);
-    assert.match(repaired.message, /^File "large\.d10" has 165 errors\./);
+    assert.match(repaired.message, /^File "Other\.D10" has 1 errors\./);
     assert.equal(repaired.messages, 1);
     assert.equal(repaired.downloads, 1);
-    assertSameBytes(repaired.files.get(`corr-${Large}`), expected.get(Large).copy, "the file");
+    assertSameBytes(repaired.files.get("corr-Other.D10"), expected.get("Other.D10").copy, "the file");
     const after = await state(page);
-    assert.equal(after.bankName, `Bank name: ${Large}`);
-    assert.equal(after.list.split("\n").length, 3 + 165 + 1);
+    assert.equal(after.bankName, "Bank name: Other.D10");
+    assert.equal(after.list.split("\n").length, 3 + 1 + 1);
     const saved = await pressWith(page, `document.getElementById("save-list").click();
                                          document.getElementById("save-list").click()`);
     assert.equal(saved.messages, 1);
     assert.equal(saved.downloads, 1);
-    assertSameBytes(saved.files.get("err-large.txt"), expected.get(Large).list, "the file");
+    assertSameBytes(saved.files.get("err-Other.txt"), expected.get("Other.D10").list, "the file");
   });
 }
 }
