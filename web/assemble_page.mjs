@@ -1,8 +1,7 @@
 // Puts the page together: the template page.template.html (its leading comment dropped) with
-// the caption, the controls' captions as the core has
-// them (the windows show the same), the core's loader and its WebAssembly (as base64, for the
-// page to hand over) with the page's own texts for the page's thread, and for its worker the
-// core's loader, the archive library, the page's texts and the worker's flow scripts (their
+// the caption, the controls' captions as the core has them (the windows show the same), the
+// core's WebAssembly (as base64, for the page to hand over) with the page's own texts for the
+// page's thread, and for its worker the core's loader, the archive library, the page's texts and the worker's flow scripts (their
 // imports of each other and their exports dropped, as they share one classic script), in place
 // of their markers.
 // Usage: node assemble_page.mjs PAGE_TEMPLATE CORE_JS CORE_WASM ARCHIVE_JS CAPTION OUTPUT TEXTS_MJS
@@ -17,8 +16,8 @@ const asScript = (file) => readFileSync(file, "utf8")
   .replace(/^export /gm, "");
 const coreLoader = readFileSync(core, "utf8");
 const wasmBase64 = readFileSync(wasm).toString("base64");
-const pageScript = coreLoader +
-  `\nfunction BrindleWasm() {\n  const text = atob("${wasmBase64}");\n` +
+const pageScript =
+  `function BrindleWasm() {\n  const text = atob("${wasmBase64}");\n` +
   "  return Uint8Array.from(text, (character) => character.charCodeAt(0));\n}\n";
 const workScript = [coreLoader, readFileSync(archive, "utf8"), asScript(texts),
                     ...work.map(asScript)].join("\n");
@@ -33,7 +32,7 @@ const html = readFileSync(page, "utf8")
   .replaceAll("@LOAD_BANK@", asText(captions.loadBank))
   .replaceAll("@REPAIR@", asText(captions.repair))
   .replaceAll("@SAVE_LIST@", asText(captions.saveList))
-  .replace("/*@CORE@*/", () => pageScript)
+  .replace("/*@WASM@*/", () => pageScript)
   .replace("/*@WORK@*/", () => workScript)
   .replace("/*@TEXTS@*/", () => asScript(texts));
 if (/@[A-Z_]+@|\/\*@[A-Z]+@\*\/|<!-- TEMPLATE /.test(html)) throw new Error("a marker of the template is left");

@@ -248,12 +248,18 @@ const folderOutputs = (folder) => () => ({
 // The commands the page asks for, each with its whole result.
 const commands = {
   // A bank chosen, as the page's bank number `bank`: its session, which the commands on it
-  // keep, so that an action goes on with the bank it started with.
+  // keep, so that an action goes on with the bank it started with; its name as the page shows
+  // it, and its new list.
   choose: ({ bank, file }) => {
     for (const session of sessions.values()) session.forget();
     sessions.clear();
-    sessions.set(bank, new BankSession(core, chosenFile(file)));
+    const session = new BankSession(core, chosenFile(file));
+    sessions.set(bank, session);
+    return { shown: session.shownName(), list: session.newList() };
   },
+
+  // A file dropped alone: whether it is a bank, and its name as the page shows it.
+  nameOf: ({ name }) => ({ isBank: core.isBankFileName(name), visible: core.visibleName(name) }),
 
   // The repair command on the list shown: its result (see BankSession.repair()).
   // Cancel gives up the copy at its next write; the page hears how much of the bank was read.
