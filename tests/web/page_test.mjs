@@ -65,14 +65,16 @@ const Many = join(work, "many");
 let manyExpected;
 let manyTotals; // the start of the summary's totals, with `failed` banks failed
 let manyCount;  // how many error bytes brindle-fixer-cli counted in a bank of the folder, by name
-const manyBanks = () => [
+// Made once, by the bank maker, as the tests ask for them often (and only read them).
+let manyBanksMade = null;
+const manyBanks = () => (manyBanksMade ??= [
   ["a large.d10", withErrorsAt(cleanBank(9 * MiB + 3), [300, 6 * MiB])],
   ["clean.d10", cleanBank()], ["damaged.d10", withErrorsAt(cleanBank(), [300, 301, 9000])],
   ["short.d10", withErrorsAt(cleanBank(992), [300])], ["empty.d10", new Uint8Array(0)],
   ["UPPER.D10", withErrorsAt(cleanBank(), [5000])], ["notes.txt", Buffer.from("not a bank")],
   ["line\nfeed\u202e.d10", withErrorsAt(cleanBank(), [300])],
   ...Array.from({ length: 12 }, (_, number) => [`generated ${number}.d10`, generatedBank(7000 + number)]),
-  ["z last.d10", withErrorsAt(cleanBank(), [300])]];
+  ["z last.d10", withErrorsAt(cleanBank(), [300])]]);
 const needs = (...some) => engines.some((engine) => some.includes(engine));
 before(async () => {
   mkdirSync(banks);
