@@ -243,10 +243,8 @@ export class Page {
   async holdKey(key, repeats, whilePressed) {
     await this.page.keyboard.down(key);
     await whilePressed();
-    for (let count = 0; count < repeats; ++count) {
-      await this.page.keyboard.down(key);
-      await new Promise((resolve) => setTimeout(resolve, 30));
-    }
+    // Each repeat reaches the page before the next, as a held key's do.
+    for (let count = 0; count < repeats; ++count) await this.page.keyboard.down(key);
     await this.page.keyboard.up(key);
   }
 

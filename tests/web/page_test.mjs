@@ -46,7 +46,6 @@ function assertSameBytes(actual, wanted, what) {
   assert.fail(`${what}: ${actual ? actual.length : "no file"} bytes, ${wanted ? wanted.length : "no file"} ` +
               `wanted; the first to differ at ${differs}`);
 }
-const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 const MiB = 1024 * 1024;
 
 const Damaged = "My Bänk.v2.d10";
@@ -187,9 +186,13 @@ async function press(page, button, afterMessage) {
   return pressWith(page, `document.getElementById(${JSON.stringify(button)}).click()`, afterMessage);
 }
 
+// The actions the page has run so far (a press refused while another runs is none).
+const actionsRun = (page) => page.evaluate("performance.getEntriesByName('action').length");
+
 // The same for the presses and choices of `script`, run at once in the page; also counts the
-// downloads and the messages. `afterMessage` runs while the message shows.
+// downloads and the actions the page ran for them. `afterMessage` runs while the message shows.
 async function pressWith(page, script, afterMessage = async () => {}, timeout = 120000) {
+  const actionsBefore = await actionsRun(page);
   if (typeof script === "function") await script();
   else await page.evaluate(`(() => { ${script}; })()`);
   await page.waitFor("document.getElementById('message').open", timeout);
@@ -198,13 +201,13 @@ async function pressWith(page, script, afterMessage = async () => {}, timeout = 
   const downloads = await page.takeDownloads();
   await page.evaluate("document.getElementById('ok').click()");
   await page.waitFor("!document.getElementById('message').open");
-  // An action ends after its message, as in the window; a second one would show its own.
+  // An action ends after its message, as in the window. A second one would have started with
+  // the presses, before the first message showed, as the page runs a press at once.
   await page.waitFor("!document.body.hasAttribute('aria-busy')");
-  await sleep(200);
-  const messages = (await page.evaluate("document.getElementById('message').open")) ? 2 : 1;
+  const actions = await actionsRun(page) - actionsBefore;
   downloads.push(...await page.takeDownloads());
   const files = new Map(downloads.map(({ name, bytes }) => [name, bytes]));
-  return { message, files, downloads: downloads.length, messages };
+  return { message, files, downloads: downloads.length, actions };
 }
 
 const state = (page) => page.evaluate(`({
@@ -501,8 +504,9 @@ if (engine === "chromium" && routes.includes("in memory")) {
     await choose(page, "Other.D10");
     await page.evaluate("document.getElementById('repair').focus()");
     await page.holdKey("Enter", 8, () => page.waitFor("document.getElementById('message').open"));
-    await sleep(300);
+    // Every repeat has reached the page by now: none closed the message or pressed again.
     assert.equal(await page.evaluate("document.getElementById('message').open"), true);
+    assert.equal(await actionsRun(page), 1);
     assert.match(await page.evaluate("document.getElementById('message-text').textContent"),
                  /^File "Other\.D10" has 1 errors\./);
     assert.deepEqual((await page.takeDownloads()).map(({ name }) => name), ["corr-Other.D10"]);
@@ -926,7 +930,7 @@ for (const [row, script] of [
     await choose(page, "Other.D10");
     const repaired = await pressWith(page, script);
     assert.match(repaired.message, /^File "Other\.D10" has 1 errors\./);
-    assert.equal(repaired.messages, 1);
+    assert.equal(repaired.actions, 1);
     assert.equal(repaired.downloads, 1);
     assertSameBytes(repaired.files.get("corr-Other.D10"), expected.get("Other.D10").copy, "the file");
     const after = await state(page);
@@ -934,7 +938,7 @@ for (const [row, script] of [
     assert.equal(after.list.split("\n").length, 3 + 1 + 1);
     const saved = await pressWith(page, `document.getElementById("save-list").click();
                                          document.getElementById("save-list").click()`);
-    assert.equal(saved.messages, 1);
+    assert.equal(saved.actions, 1);
     assert.equal(saved.downloads, 1);
     assertSameBytes(saved.files.get("err-Other.txt"), expected.get("Other.D10").list, "the file");
   });
