@@ -104,7 +104,12 @@ void TestChoose::chooseOtherBank()
     QVERIFY(m_program->Memo1()->isVisible() && !m_program->button("btnSave")->isEnabled());
 
     m_program->answerChooser(chooses ? std::optional<QString>(other) : std::nullopt);
+    // Pressed from the keyboard, so the focus is on it.
+    m_program->button("Button1")->setFocus(Qt::TabFocusReason);
     m_program->button("Button1")->click();
+    // A choice lands on the repair, as the first one does, so that the key that chose the bank
+    // does not open the chooser again; a cancel leaves the focus where it was.
+    QCOMPARE(m_program->Form1->focusWidget(), m_program->button(chooses ? "btnSave" : "Button1"));
 
     const QString expectedPath = chooses ? other : first;
     QCOMPARE(m_program->Form1->bankPath(), expectedPath);

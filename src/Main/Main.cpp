@@ -153,6 +153,9 @@ void TForm1::showBank(const QString &path)
     show();
     raise();
     activateWindow();
+    // After every choice the next key repairs the bank chosen, as after the first: the Space
+    // that pressed "Choose other bank" must not open the chooser again.
+    btnSave->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::keepBank()
