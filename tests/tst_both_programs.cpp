@@ -57,7 +57,8 @@ void TestBothPrograms::sameFilesAsTheWindow()
     QCOMPARE(
         run.out,
         bank +
-            fixtures::bytesOf(bank::repairedMessage("My Bänk.v2.d10", 5, "corr-My Bänk.v2.d10"))
+            fixtures::bytesOf(bank::repairedMessage("My Bänk.v2.d10", 5, "corr-My Bänk.v2.d10") +
+                              "\r\n" + bank::bankSizeNote(fixtures::unusualNamesBank().size()))
                 .replace("\r\n", "\n" + bank) +
             "\n" + bank + fixtures::bytesOf(bank::listSavedMessage("err-My Bänk.v2.txt")) + "\n");
     for (const QString &output :

@@ -61,15 +61,18 @@ void TestCli::checkListsLikeTheWindow()
     const Run run = runCli({"check", a, clean});
 
     QCOMPARE(run.status, 1);
-    QCOMPARE(run.out, (a +
-                       ": 5 errors\n"
-                       "1)  2. €\\x81\u00A0Äéÿ\\x01\\x09z\\\n"
-                       "2)  2. €\\x81\u00A0Äéÿ\\x01\\x09z\\\n"
-                       "3)  3. Zero\n"
-                       "4) 10. Sound 10  \n"
-                       "5) 64. Sound 64  \n" +
-                       clean + ": no errors\n")
-                          .toUtf8());
+    // The bank is longer than a whole one, which the line after its count says.
+    QCOMPARE(run.out,
+             (a + ": 5 errors\n" + a + ": " +
+              QString::fromStdString(bank::bankSizeNote(fixtures::unusualNamesBank().size())) +
+              "\n"
+              "1)  2. €\\x81\u00A0Äéÿ\\x01\\x09z\\\n"
+              "2)  2. €\\x81\u00A0Äéÿ\\x01\\x09z\\\n"
+              "3)  3. Zero\n"
+              "4) 10. Sound 10  \n"
+              "5) 64. Sound 64  \n" +
+              clean + ": no errors\n")
+                 .toUtf8());
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).size() == 2); // check writes nothing
 }
 
@@ -87,9 +90,21 @@ void TestCli::exitStatus_data()
         << QByteArray("brindle-fixer-cli: missing.d10: Cannot open file \"%DIR%/missing.d10\". No "
                       "such file or directory.\n");
     QTest::newRow("check, a folder")
-        << QStringList{"check", "folder"} << 2
-        << QByteArray(
-               "brindle-fixer-cli: folder: Cannot open file \"%DIR%/folder\". Is a directory.\n");
+        << QStringList{"check", "folder.d10"} << 2
+        << QByteArray("brindle-fixer-cli: folder.d10: Cannot open file \"%DIR%/folder.d10\". Is a "
+                      "directory.\n");
+    // A file not named as a bank is never read, as gzip -d leaves a name without its suffix.
+    QTest::newRow("check, no bank")
+        << QStringList{"check", "photo.png", "clean.d10"} << 2
+        << QByteArray("brindle-fixer-cli: photo.png: skipped: not a .d10 bank file.\n");
+    QTest::newRow("repair, no bank")
+        << QStringList{"repair", "photo.png", "clean.d10"} << 2
+        << QByteArray("brindle-fixer-cli: photo.png: skipped: not a .d10 bank file.\n");
+    // Both outputs of a bank are decided before either is written.
+    QTest::newRow("repair --report, a folder in the list's place")
+        << QStringList{"repair", "--report", "listed.d10"} << 2
+        << QByteArray("brindle-fixer-cli: listed.d10: cannot write \"err-listed.txt\": Cannot "
+                      "create file \"%DIR%/err-listed.txt\". Is a directory.\n");
     // A failure outranks the errors of a later bank.
     QTest::newRow("check, a failing bank before one with errors")
         << QStringList{"check", "missing.d10", "bad.d10"} << 2
@@ -141,8 +156,15 @@ void TestCli::exitStatus()
     fixtures::writeFile(dir.filePath(QStringLiteral("empty.d10")), Bytes{});
     // A bank named like the repaired copy of another.
     fixtures::writeFile(dir.filePath(QStringLiteral("corr-bad.d10")), fixtures::cleanBank());
-    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    QDir(dir.path()).mkdir(QStringLiteral("folder.d10"));
+    // No bank, by its name, although its bytes would scan as one with errors.
+    fixtures::writeFile(dir.filePath(QStringLiteral("photo.png")),
+                        fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+    fixtures::writeFile(dir.filePath(QStringLiteral("listed.d10")),
+                        fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+    QDir(dir.path()).mkdir(QStringLiteral("err-listed.txt"));
     QDir::setCurrent(dir.path());
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     const Run run = runCli(arguments);
 
@@ -157,6 +179,9 @@ void TestCli::exitStatus()
     if (error.contains("bad.d10: cannot write"))
         QVERIFY2(run.out.startsWith("bad.d10: File \"bad.d10\" has 1 errors.\n"),
                  run.out.constData());
+    // Nothing is written for a file that is no bank, nor for a bank whose list could not be.
+    if (error.contains("skipped") || error.contains("err-listed.txt"))
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     if (arguments == QStringList{"--version"})
         QCOMPARE(run.out, "brindle-fixer-cli " +
                               QByteArray(program::Version.data(), program::Version.size()) + "\n");
@@ -268,19 +293,19 @@ void TestCli::sameFolderSpelledTwoWays()
     QDir(dir.path()).mkpath("d");
     const Bytes first = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
     fixtures::writeFile(dir.filePath("d/x.d10"), first);
-    fixtures::writeFile(dir.filePath("d/x.bak"),
+    fixtures::writeFile(dir.filePath("d/x.D10"),
                         fixtures::withErrorsAt(fixtures::cleanBank(), {400, 500}));
     QDir::setCurrent(dir.path());
 
-    const Run run = runCli({"repair", "--report", "d/x.d10", "d/../d/x.bak"});
+    const Run run = runCli({"repair", "--report", "d/x.d10", "d/../d/x.D10"});
 
     QCOMPARE(run.status, 2);
     QCOMPARE(run.err,
              QByteArray(
-                 "brindle-fixer-cli: d/../d/x.bak: cannot write \"d/../d/err-x.txt\": Another bank "
+                 "brindle-fixer-cli: d/../d/x.D10: cannot write \"d/../d/err-x.txt\": Another bank "
                  "in this call was saved under that name.\n"));
     QVERIFY(fixtures::readFile(dir.filePath("d/err-x.txt")).endsWith("1)  2. Sound 02  \r\n"));
-    QVERIFY(!QFile::exists(dir.filePath("d/corr-x.bak"))); // refused before anything is written
+    QVERIFY(!QFile::exists(dir.filePath("d/corr-x.D10"))); // refused before anything is written
 }
 
 void TestCli::failuresNobodyWouldSee_data()
@@ -289,9 +314,10 @@ void TestCli::failuresNobodyWouldSee_data()
     QTest::addColumn<QString>("standardOutput");
     QTest::addColumn<QByteArray>("error");
 
+    // A link to the program's own memory, which opens but cannot be read from its start.
     QTest::newRow("a bank that cannot be read")
-        << QStringList{"check", "/proc/self/mem"} << QString()
-        << QByteArray("brindle-fixer-cli: /proc/self/mem: Cannot read file \"/proc/self/mem\". "
+        << QStringList{"check", "mem.d10"} << QString()
+        << QByteArray("brindle-fixer-cli: mem.d10: Cannot read file \"%DIR%/mem.d10\". "
                       "Input/output error.\n");
     QTest::newRow("standard output on a full disk")
         << QStringList{"check", "bad.d10"} << "/dev/full"
@@ -307,12 +333,13 @@ void TestCli::failuresNobodyWouldSee()
     QTemporaryDir dir;
     fixtures::writeFile(dir.filePath("bad.d10"),
                         fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+    QVERIFY(QFile::link("/proc/self/mem", dir.filePath("mem.d10")));
     QDir::setCurrent(dir.path());
 
     const Run run = runCli(arguments, standardOutput);
 
     QCOMPARE(run.status, 2);
-    QCOMPARE(run.err, error);
+    QCOMPARE(run.err, error.replace("%DIR%", QFile::encodeName(QDir::currentPath())));
 }
 
 // A repair killed part-way through leaves the earlier copy as it was, and (where the file

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <acl/libacl.h>
 #include <sys/acl.h>
 #include <sys/stat.h>
 
@@ -80,6 +81,8 @@ private slots:
     void copyGoesOnlyToWhoMayReadTheBank();
     void accessFailures_data();
     void accessFailures();
+    void fileSystemWithoutPermissions_data();
+    void fileSystemWithoutPermissions();
     void longNamesWorkEveryTime_data();
     void longNamesWorkEveryTime();
     void outputNameTooLong();
@@ -301,7 +304,11 @@ void TestOutputs::newOutputTakesTheBanksPermissions()
     const mode_t umaskBefore = ::umask(mode_t(umask));
     writeOutput(kind, dir.path());
     ::umask(umaskBefore);
-    QCOMPARE(modeOf(dir.filePath(outputName(kind))), mode_t(mode));
+    const QString output = dir.filePath(outputName(kind));
+    QCOMPARE(modeOf(output), mode_t(mode));
+    // A bank without an access list gives its output none either: the bits alone, as cp -a
+    // copies them (a mask entry would make a list that ls -l marks with '+').
+    QCOMPARE(::acl_extended_file(fixtures::native(output).c_str()), 0);
 }
 
 void TestOutputs::newOutputTakesTheBanksAccessList()
@@ -597,6 +604,68 @@ void TestOutputs::accessFailures()
 // The hidden name is cut to fit the file system's limit on names, and every name is taken
 // relative to the folder: a bank the system could open never fails for its outputs' names,
 // however often it is repaired, and however long the path that leads to it.
+// A file system that keeps no permissions of a file's own (FAT, on the sticks banks travel on)
+// gives every file the mount's: an output may stand with them where they let nobody read or
+// write more than the bank allows (FAT's execute bits aside); otherwise it fails with a reason
+// that says so, and nothing is left.
+void TestOutputs::fileSystemWithoutPermissions_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("mountMode");
+    QTest::addColumn<int>("bankMode");
+    QTest::addColumn<bool>("written");
+
+    for (const char *kind : {"corr", "err"}) {
+        QTest::addRow("%s-, FUSE, 0755 mount, bank open to all", kind)
+            << kind << ENOSYS << 0755 << 0644 << true;
+        QTest::addRow("%s-, kernel, 0755 mount, bank open to all", kind)
+            << kind << EPERM << 0755 << 0644 << true;
+        QTest::addRow("%s-, FUSE, 0700 mount, private bank", kind)
+            << kind << ENOSYS << 0700 << 0600 << true;
+        QTest::addRow("%s-, FUSE, 0755 mount, private bank", kind)
+            << kind << ENOSYS << 0755 << 0600 << false;
+        QTest::addRow("%s-, kernel, 0777 mount, bank for its group", kind)
+            << kind << EPERM << 0777 << 0640 << false;
+    }
+}
+
+void TestOutputs::fileSystemWithoutPermissions()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, error);
+    QFETCH(int, mountMode);
+    QFETCH(int, bankMode);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    openToAll(dir);
+    const QString bank = dir.filePath("b.d10");
+    fixtures::writeFile(bank, Bank);
+    QVERIFY(::chmod(fixtures::native(bank).c_str(), mode_t(bankMode)) == 0);
+    QString failed;
+    {
+        FaultyFiles fat;
+        fat.refuseUnnamedFiles = true;
+        fat.keepsNoPermissions = error;
+        fat.mountMode = mode_t(mountMode);
+        try {
+            writeOutput(kind, dir.path());
+        } catch (const bank::FileFailure &thrown) {
+            failed = QString::fromUtf8(thrown.what());
+        }
+    }
+    if (written) {
+        QCOMPARE(failed, QString());
+        QCOMPARE(entries(dir.path()), QStringList({"b.d10", outputName(kind)}));
+        return;
+    }
+    // The copy's text puts the reason in brackets after the code's, the list's after its path.
+    QVERIFY2(failed.contains(
+                 QString::fromStdString(bank::systemErrorReason(bank::FileSystemGivesMore)).mid(1)),
+             qPrintable(failed));
+    QCOMPARE(entries(dir.path()), QStringList{"b.d10"});
+}
+
 void TestOutputs::longNamesWorkEveryTime_data()
 {
     QTest::addColumn<int>("nameLength"); // of the bank's own name

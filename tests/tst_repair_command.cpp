@@ -96,9 +96,11 @@ void TestRepairCommand::errorsFound()
     QFETCH(QList<int>, errorOffsets);
     QFETCH(QByteArray, lines);
     QFETCH(int, count);
-    const QString message =
-        QString::fromStdString(bank::repairedMessage("bank.d10", count, "corr-bank.d10"));
     Bytes bank = fixtures::cleanBank(bank::ImageSize + 1000);
+    // A file longer than a whole bank: the message says how long it is.
+    const QString message =
+        QString::fromStdString(bank::repairedMessage("bank.d10", count, "corr-bank.d10") + "\r\n" +
+                               bank::bankSizeNote(bank.size()));
     for (int offset : errorOffsets)
         bank[offset] = bank::ErrorByte;
     chooseBankWith(bank);

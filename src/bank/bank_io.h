@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -23,6 +24,9 @@ public:
     // The bank's next bytes: a view valid until the next call, empty once the bank has ended.
     // A read that delivers fewer bytes than the bank holds is a failure, never a shorter bank.
     virtual std::span<const std::uint8_t> next() = 0;
+    // The bank's size as it stood when it was opened (known once next() was called), where the
+    // source can tell; the scan's note on a bank that is not a whole one says it.
+    virtual std::optional<std::uint64_t> size() const { return std::nullopt; }
 };
 
 // Where an output stands once it is complete: kept private or not, and the name it was saved
@@ -51,6 +55,11 @@ public:
     virtual ~OutputSink() = default;
     // Starts the output `output` (see outputsFor()); refused, it throws.
     virtual std::unique_ptr<OutputFile> create(const Output &output) = 0;
+    // Throws what create() would throw where `output` cannot be made (a folder in its place, a
+    // name too long, a folder that takes no file), without making anything; so both outputs of
+    // a bank are known to be possible before either is written. Does nothing where the sink
+    // cannot tell in advance.
+    virtual void check(const Output &) {}
 };
 
 } // namespace bank

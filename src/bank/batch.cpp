@@ -9,8 +9,9 @@ namespace bank {
 
 namespace {
 
-// Where the batch writes a bank's copy: both names of the bank's outputs are checked against
-// the run's before the copy is started, so that a refused bank leaves no file at all.
+// Where the batch writes a bank's copy: both of the bank's outputs are checked, against the
+// run's names and by their sinks (a folder in the way, a name too long), before the copy is
+// started, so that a refused bank leaves no file at all.
 class CheckedSink : public OutputSink
 {
 public:
@@ -47,29 +48,38 @@ Batch::Batch(RunFiles &files, bool withLists, RepairSession::ShowName show)
 {
 }
 
-void Batch::refuseTaken(const Output &output)
+void Batch::checkOutput(const Output &output, OutputSink &sink, bool isList)
 {
-    if (std::optional<std::string> why = m_files.refusal(output.path))
-        throw FileFailure(std::move(*why), output.path);
+    // Worded as the sink words the same refusal of that output: the list's as a text file that
+    // cannot be created (named as the run names it), the copy's by its input/output error.
+    if (const std::optional<int> refused = m_files.refusal(output.path)) {
+        if (isList)
+            throw FileFailure(
+                streamFailureText("create", output.path, systemErrorReason(*refused)),
+                output.path);
+        throw InOutError(*refused, output.path);
+    }
     const auto written = m_written.find(m_files.key(output.path));
-    if (written == m_written.end())
-        return;
-    // The same name again, or one that the files' key takes for it (another letter case).
-    throw FileFailure(fileNamePart(written->second) == fileNamePart(output.path)
-                          ? takenByAnotherBankReason()
-                          : takenInOtherCaseReason(),
-                      output.path);
+    if (written != m_written.end())
+        // The same name again, or one that the files' key takes for it (another letter case).
+        throw FileFailure(fileNamePart(written->second) == fileNamePart(output.path)
+                              ? takenByAnotherBankReason()
+                              : takenInOtherCaseReason(),
+                          output.path);
+    sink.check(output);
 }
 
 const BatchRow &Batch::repair(const std::string &bankPath)
 {
+    if (!isBankFileName(fileNamePart(bankPath)))
+        return skip(bankPath);
     BatchRow &row = m_rows.emplace_back(rowOf(bankPath, BatchRow::Result::Clean));
     RepairSession session{std::string(fileNamePart(bankPath)), m_show};
     const Outputs outputs = m_files.outputsOf(bankPath);
     CheckedSink sink(m_files.sink(), [&] {
-        refuseTaken(outputs.repaired);
+        checkOutput(outputs.repaired, m_files.sink(), false);
         if (m_withLists)
-            refuseTaken(outputs.errorList);
+            checkOutput(outputs.errorList, m_files.listSink(), true);
     });
     const RepairResult result =
         session.repair(session.newList(), m_files.source(bankPath), sink, outputs.repaired);

@@ -30,9 +30,9 @@ public:
     // What two outputs of the run must not share: one file of the disk, or one entry of an
     // archive that is unpacked where letter case makes no difference.
     virtual std::string key(const std::string &outputPath) = 0;
-    // Why `outputPath` may not be written at all (a bank or a folder of the run stands there,
-    // where the sink cannot tell by itself), or nothing when it may.
-    virtual std::optional<std::string> refusal(const std::string &outputPath) = 0;
+    // Why `outputPath` may not be written at all, where the sink cannot tell by itself: a bank
+    // of the run stands there (SameAsBank) or a folder (EISDIR); nothing when it may.
+    virtual std::optional<int> refusal(const std::string &outputPath) = 0;
 };
 
 // What became of one file of a run.
@@ -66,7 +66,7 @@ public:
     Batch(RunFiles &files, bool withLists, RepairSession::ShowName show);
 
     // The repair of the bank at `bankPath` (see RepairSession::repair()), and the export of its
-    // list after it; its row.
+    // list after it; its row. A file whose name is not a bank's is skipped, never read.
     const BatchRow &repair(const std::string &bankPath);
     // A file of the run that is no bank, and a bank not started (the run was cancelled).
     const BatchRow &skip(const std::string &path);
@@ -82,7 +82,8 @@ public:
     std::string totals() const;
 
 private:
-    void refuseTaken(const Output &output);
+    // Throws where `output` may not be written: the run's refusals, then the sink's own.
+    void checkOutput(const Output &output, OutputSink &sink, bool isList);
 
     RunFiles &m_files;
     bool m_withLists;

@@ -25,7 +25,7 @@ std::string textOf(int error)
     if (code == 0)
         return systemErrorReason(error);
     // The program's own refusals say why, after the code's text.
-    if (error == SameAsBank || error == FolderTakesNoFiles) {
+    if (error == SameAsBank || error == FolderTakesNoFiles || error == FileSystemGivesMore) {
         std::string reason = systemErrorReason(error);
         reason.front() =
             static_cast<char>(std::tolower(static_cast<unsigned char>(reason.front())));
@@ -83,6 +83,7 @@ int inOutErrorCode(int error)
     case NotRegularFile:
     case SameAsBank:
     case FolderTakesNoFiles:
+    case FileSystemGivesMore:
         return 5;
     case ENOSPC:
     case EDQUOT:

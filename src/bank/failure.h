@@ -49,6 +49,9 @@ inline constexpr int FolderTakesNoFiles = -3;
 // Stands for "the bank's access control list could not be read", so who may read an output of
 // it could not be told.
 inline constexpr int AccessListUnreadable = -4;
+// Stands for "the output's file system sets no permissions of a file's own (FAT, say), and those
+// it gives every file let more users read it than may read the bank".
+inline constexpr int FileSystemGivesMore = -5;
 
 // The failures of opening and reading the bank and of creating an output, worded by
 // streamFailureText() with the system's description of `error`; the last names its output.

@@ -19,7 +19,7 @@ std::string quoted(std::string_view text)
 namespace {
 
 // `number` with its thousands grouped by commas, as people write sizes: "29,441".
-std::string grouped(std::size_t number)
+std::string grouped(std::uint64_t number)
 {
     std::string digits = std::to_string(number);
     for (std::size_t at = digits.size(); at > 3; at -= 3)
@@ -29,10 +29,10 @@ std::string grouped(std::size_t number)
 
 } // namespace
 
-std::string shortBankNote(std::size_t size)
+std::string bankSizeNote(std::uint64_t size)
 {
-    return "The file is only " + grouped(size) + " bytes long; a whole bank has " +
-           grouped(ImageSize) + ".";
+    return (size < ImageSize ? "The file is only " : "The file is ") + grouped(size) +
+           " bytes long; a whole bank has " + grouped(ImageSize) + ".";
 }
 
 std::string noErrorsMessage(std::string_view name)
@@ -103,9 +103,14 @@ std::string counted(int count, std::string_view one, std::string_view many)
 
 } // namespace
 
+std::string notABankReason()
+{
+    return "not a .d10 bank file";
+}
+
 std::string skippedRow()
 {
-    return "skipped: not a .d10 bank file";
+    return "skipped: " + notABankReason();
 }
 
 std::string writtenRow(const std::vector<std::string> &outputs, bool inArchive)
@@ -237,6 +242,9 @@ std::string systemErrorReason(int error)
         reason = "The folder takes no new files";
     else if (error == AccessListUnreadable)
         reason = "The bank's access control list could not be read";
+    else if (error == FileSystemGivesMore)
+        reason = "Its file system gives every file the same permissions (a FAT stick does), and "
+                 "they let more users read it than may read the bank";
     else
         reason = std::strerror(error);
     while (!reason.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
@@ -26,9 +27,10 @@ std::string noErrorsMessage(std::string_view name);
 // `text` in double quotes, as every message quotes a name.
 std::string quoted(std::string_view text);
 
-// The line that follows the repair command's message for a file shorter than a whole bank
-// (ImageSize bytes): "The file is only {size} bytes long; a whole bank has 29,441.".
-std::string shortBankNote(std::size_t size);
+// The line that follows the repair command's message for a file that is not as long as a whole
+// bank (ImageSize bytes): "The file is only {size} bytes long; a whole bank has 29,441." for a
+// shorter one, "The file is {size} bytes long; a whole bank has 29,441." for a longer one.
+std::string bankSizeNote(std::uint64_t size);
 
 // The repair command's first line where error bytes were found.
 std::string errorsFoundMessage(std::string_view name, int errorCount);
@@ -62,6 +64,8 @@ std::string takenInOtherCaseReason();
 // (the page's; the command line says the same on its lines). Names and failures come as the
 // front end shows them.
 std::string skippedRow(); // "skipped: not a .d10 bank file"
+// Why a file is no bank for a run: "not a .d10 bank file".
+std::string notABankReason();
 std::string writtenRow(const std::vector<std::string> &outputs,
                        bool inArchive);          // "in the archive as \"a\" and \"b\""
 std::string notWrittenRow(std::string_view why); // "not written: {why}"

@@ -33,11 +33,12 @@ std::string RepairSession::shown(std::string_view name) const
 std::size_t RepairSession::startScan()
 {
     ErrorCount.reset();
-    m_shortSize.reset();
+    m_oddSize.reset();
     return ImageSize;
 }
 
-ScanResult RepairSession::scan(std::span<const std::uint8_t> firstBytes)
+ScanResult RepairSession::scan(std::span<const std::uint8_t> firstBytes,
+                               std::optional<std::uint64_t> bankSize)
 {
     // Past a short bank's end the image holds zeros, never bytes of another bank.
     BankImage image{};
@@ -45,7 +46,9 @@ ScanResult RepairSession::scan(std::span<const std::uint8_t> firstBytes)
     ScanResult result = scanImage(image);
     ErrorCount = result.errorCount();
     if (firstBytes.size() < ImageSize)
-        m_shortSize = firstBytes.size();
+        m_oddSize = firstBytes.size();
+    else if (bankSize && *bankSize > ImageSize)
+        m_oddSize = bankSize;
     m_copy = RepairCopy();
     return result;
 }
@@ -101,7 +104,7 @@ RepairResult RepairSession::repair(std::string_view list, BankSource &source, Ou
             }
             view = head;
         }
-        const ScanResult found = scan(view.first(std::min(wanted, view.size())));
+        const ScanResult found = scan(view.first(std::min(wanted, view.size())), source.size());
         result.errorCount = found.errorCount();
         result.listShows = listShows(found);
         if (result.listShows)
@@ -168,28 +171,28 @@ std::string RepairSession::repairMessage(std::string_view savedAs, KeptPrivate k
 {
     const int count = ErrorCount.value_or(0);
     const std::string message =
-        withShortBankNote(count == 0 ? noErrorsMessage(shown(m_bankName))
-                                     : repairedMessage(shown(m_bankName), count, shown(savedAs)));
+        withBankSizeNote(count == 0 ? noErrorsMessage(shown(m_bankName))
+                                    : repairedMessage(shown(m_bankName), count, shown(savedAs)));
     return message + keptPrivateNote(keptPrivate);
 }
 
 std::string RepairSession::countMessage() const
 {
     const int count = ErrorCount.value_or(0);
-    return withShortBankNote(count == 0 ? noErrorsMessage(shown(m_bankName))
-                                        : errorsFoundMessage(shown(m_bankName), count));
+    return withBankSizeNote(count == 0 ? noErrorsMessage(shown(m_bankName))
+                                       : errorsFoundMessage(shown(m_bankName), count));
 }
 
-std::optional<std::string> RepairSession::shortBankNote() const
+std::optional<std::string> RepairSession::bankSizeNote() const
 {
-    if (!m_shortSize)
+    if (!m_oddSize)
         return std::nullopt;
-    return bank::shortBankNote(*m_shortSize);
+    return bank::bankSizeNote(*m_oddSize);
 }
 
-std::string RepairSession::withShortBankNote(std::string message) const
+std::string RepairSession::withBankSizeNote(std::string message) const
 {
-    if (const std::optional<std::string> note = shortBankNote())
+    if (const std::optional<std::string> note = bankSizeNote())
         message.append(LineBreak).append(*note);
     return message;
 }

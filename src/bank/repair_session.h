@@ -51,8 +51,10 @@ public:
     // from the bank's start the scan wants.
     std::size_t startScan();
     // The scan of the bank's first bytes, as startScan() asked for them; a shorter bank gives
-    // all it has. The count is that of a completed scan from now on, and a copy starts afresh.
-    ScanResult scan(std::span<const std::uint8_t> firstBytes);
+    // all it has. `bankSize` is the whole bank's, where known (a longer bank's note says it).
+    // The count is that of a completed scan from now on, and a copy starts afresh.
+    ScanResult scan(std::span<const std::uint8_t> firstBytes,
+                    std::optional<std::uint64_t> bankSize = std::nullopt);
 
     // The repair command, whole: the scan of the bank that `source` gives, its error lines added
     // to `list` (the list shown, in the code page), and where it has error bytes the
@@ -88,17 +90,18 @@ public:
 
     // The repair command's last word: the bank has no errors, or its copy was saved as
     // `savedAs` (a name or path, shown as the front end shows names); for a file shorter than
-    // a whole bank, a line that says so follows. Nothing is judged of a file that short: any
-    // length is scanned, but the user hears how short it was.
-    // The notes on a message are added here alone: the short file's, and where the copy was
+    // a whole bank, or longer than one, a line that says so follows. Nothing is judged of such a
+    // file: any length is scanned, but the user hears how long it was.
+    // The notes on a message are added here alone: the file size's, and where the copy was
     // kept private, why it was (see the files' ReplacementFile).
     std::string repairMessage(std::string_view savedAs,
                               KeptPrivate keptPrivate = KeptPrivate::No) const;
     // The same without the copy's line: the count of error bytes found, or that there are
     // none, and the line on a short file.
     std::string countMessage() const;
-    // The line on a file shorter than a whole bank, from the last scan; nothing for a whole one.
-    std::optional<std::string> shortBankNote() const;
+    // The line on a file shorter or longer than a whole bank, from the last scan; nothing for a
+    // whole one.
+    std::optional<std::string> bankSizeNote() const;
 
     // Why the export saves nothing, or nothing when there is a list to save.
     std::optional<std::string> whyNothingToSave() const;
@@ -107,12 +110,12 @@ public:
                                  KeptPrivate keptPrivate = KeptPrivate::No) const;
 
 private:
-    std::string withShortBankNote(std::string message) const;
+    std::string withBankSizeNote(std::string message) const;
 
     std::string m_bankName;
     ShowName m_show;
     std::optional<int> ErrorCount;          // of the last completed scan
-    std::optional<std::size_t> m_shortSize; // of a file shorter than a whole bank, likewise
+    std::optional<std::uint64_t> m_oddSize; // of a file not as long as a whole bank, likewise
     RepairCopy m_copy;
 };
 

@@ -80,13 +80,19 @@ void failWith(const std::string &bankPath, const std::exception &failure)
 }
 
 // Scans each bank once: `show` prints what was found, `showFailure` a bank that could not be
-// read. The status tells whether any bank had errors or failed.
+// read or a file that is no bank, which is never read. The status tells whether any bank had
+// errors or failed, or any file was no bank.
 template <typename Show, typename ShowFailure>
 int checkEach(const std::vector<std::string> &banks, Show show, ShowFailure showFailure)
 {
     bank::BatchFiles files(banks, {});
     int status = Handled;
     for (const std::string &bankPath : files.banks()) {
+        if (!bank::isBankFileName(bank::fileNamePart(bankPath))) {
+            showFailure(bankPath, bank::FileFailure(bank::skippedRow()));
+            status = Failed;
+            continue;
+        }
         try {
             const bank::BatchFiles::Checked checked = files.check(bankPath, cli::terminalText);
             show(bankPath, checked);
@@ -103,8 +109,8 @@ int checkEach(const std::vector<std::string> &banks, Show show, ShowFailure show
 void showAsText(const std::string &bankPath, const bank::BatchFiles::Checked &checked)
 {
     std::cout << bank::checkSummary(cli::terminalText(bankPath), checked.scan.errorCount()) << '\n';
-    if (checked.shortBankNote)
-        say(bankPath, *checked.shortBankNote);
+    if (checked.bankSizeNote)
+        say(bankPath, *checked.bankSizeNote);
     for (const bank::FoundError &error : checked.scan.found)
         std::cout << forTerminal(bank::errorLine(error)) << '\n';
 }
@@ -160,6 +166,11 @@ int repair(const std::vector<std::string> &banks, const std::string &outputDir, 
     int status = Handled;
     for (const std::string &bankPath : files.banks()) {
         const bank::BatchRow &repaired = batch.repair(bankPath);
+        if (repaired.result == bank::BatchRow::Result::Skipped) {
+            fail(bankPath, bank::skippedRow());
+            status = Failed;
+            continue;
+        }
         for (const bank::Outcome &outcome : repaired.outcomes)
             say(bankPath, outcome.message);
         if (repaired.failure) {
@@ -236,8 +247,9 @@ int main(int argc, char **argv)
                "Exit status:\n"
                "  0  every bank was handled (and, for check, none has errors)\n"
                "  1  check: some bank has errors\n"
-               "  2  a wrong argument, a bank that could not be read or written, or standard\n"
-               "     output that could not be written");
+               "  2  a wrong argument, a file not named .d10 (skipped, never read), a bank\n"
+               "     that could not be read or written, or standard output that could not be\n"
+               "     written");
 
     if (const std::optional<std::string> wrong = unknownFirstWord(argc, argv)) {
         std::cerr << bank::CommandLineName << ": " << *wrong

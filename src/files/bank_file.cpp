@@ -76,22 +76,49 @@ std::span<const std::uint8_t> BankFile::next()
     return std::span(m_buffer).first(m_buffered);
 }
 
-std::unique_ptr<OutputFile> BankFile::create(const Output &output)
+std::optional<std::uint64_t> BankFile::size() const
+{
+    if (!m_opened)
+        return std::nullopt;
+    return m_bank.size();
+}
+
+namespace {
+
+[[noreturn]] void refuseCopy(const std::string &path, int error)
+{
+    // The input/output error's own text ("Invalid filename") would not say which name.
+    if (error == ENAMETOOLONG)
+        throw cannotCreate(path, error);
+    throw InOutError(error, path);
+}
+
+} // namespace
+
+std::span<const FileIdentity> BankFile::protectedFiles()
 {
     // Never over the bank itself, however the output's path leads to it.
     FileIdentity bank;
     if (const int error = m_bank.identity(bank))
         throw InOutError(error);
-    m_protected.push_back(bank);
+    if (std::find(m_protected.begin(), m_protected.end(), bank) == m_protected.end())
+        m_protected.push_back(bank);
+    return m_protected;
+}
+
+std::unique_ptr<OutputFile> BankFile::create(const Output &output)
+{
+    const std::span<const FileIdentity> banks = protectedFiles();
     ReplacementFile file;
-    if (const int error =
-            ReplacementFile::create(output.path, m_protected, m_bank.readAccess(), file)) {
-        // The input/output error's own text ("Invalid filename") would not say which name.
-        if (error == ENAMETOOLONG)
-            throw cannotCreate(output.path, error);
-        throw InOutError(error, output.path);
-    }
+    if (const int error = ReplacementFile::create(output.path, banks, m_bank.readAccess(), file))
+        refuseCopy(output.path, error);
     return std::make_unique<RepairedCopy>(std::move(file), output.path);
+}
+
+void BankFile::check(const Output &output)
+{
+    if (const int error = ReplacementFile::check(output.path, protectedFiles()))
+        refuseCopy(output.path, error);
 }
 
 RepairResult BankFile::repair(const std::string &bankPath, RepairSession &session,
@@ -115,7 +142,7 @@ ScanResult BankFile::scan(const std::string &bankPath, RepairSession &session)
     startReading(bankPath, {});
     const std::size_t wanted = session.startScan();
     const std::span<const std::uint8_t> first = next();
-    return session.scan(first.first(std::min(wanted, first.size())));
+    return session.scan(first.first(std::min(wanted, first.size())), size());
 }
 
 } // namespace bank

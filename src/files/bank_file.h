@@ -52,12 +52,16 @@ public:
     // The size of the bank read last, as it was when it was opened.
     std::uint64_t bankSize() const noexcept { return m_bank.size(); }
 
-    // The bank's bytes, as the core reads them.
+    // The bank's bytes, as the core reads them, and its size as it was when it was opened.
     std::span<const std::uint8_t> next() override;
-    // The repaired copy, as the core writes it.
+    std::optional<std::uint64_t> size() const override;
+    // The repaired copy, as the core writes it, and whether it could be.
     std::unique_ptr<OutputFile> create(const Output &output) override;
+    void check(const Output &output) override;
 
 private:
+    // The files the copy never replaces: the bank read last and the other banks.
+    std::span<const FileIdentity> protectedFiles();
     // The bank at `bankPath` is read next, from its start.
     void startReading(const std::string &bankPath, std::span<const FileIdentity> otherBanks);
 

@@ -28,7 +28,7 @@ BatchFiles::Checked BatchFiles::check(const std::string &bankPath, RepairSession
 {
     RepairSession session(std::string(fileNamePart(bankPath)), show);
     ScanResult scan = m_repair.scan(bankPath, session);
-    return {std::move(scan), m_repair.bankSize(), session.shortBankNote()};
+    return {std::move(scan), m_repair.bankSize(), session.bankSizeNote()};
 }
 
 Outputs BatchFiles::outputsOf(const std::string &bankPath)

@@ -27,12 +27,12 @@ public:
     const std::vector<std::string> &banks() const { return m_banks; }
 
     // What `check` finds of one bank: its error bytes, its size, and the line on a file
-    // shorter than a whole bank.
+    // shorter or longer than a whole bank.
     struct Checked
     {
         ScanResult scan;
         std::uint64_t size = 0;
-        std::optional<std::string> shortBankNote;
+        std::optional<std::string> bankSizeNote;
     };
     // The scan of one bank, as `check` runs it, its names shown by `show`. Throws FileFailure.
     Checked check(const std::string &bankPath, RepairSession::ShowName show);
@@ -43,7 +43,7 @@ public:
     OutputSink &listSink() override;
     std::string key(const std::string &outputPath) override;
     // The sink refuses an output on a bank itself, by the file's identity.
-    std::optional<std::string> refusal(const std::string &) override { return std::nullopt; }
+    std::optional<int> refusal(const std::string &) override { return std::nullopt; }
 
 private:
     std::vector<std::string> m_banks;

@@ -76,6 +76,14 @@ int lookAtFinalName(int folder, const std::string &name,
     return 0;
 }
 
+// Whether `error` of a call that sets a file's permissions (its list, its bits or its owner) says
+// that the file system keeps none of a file's own: no lists (EOPNOTSUPP), or, as FAT does, no
+// bits either (the kernel's FAT answers EPERM for bits it cannot keep, FUSE's ENOSYS).
+bool setsNone(int error)
+{
+    return error == EOPNOTSUPP || error == ENOSYS || error == EPERM;
+}
+
 // Gives the new file the earlier file's owner and group where the process may (root, or the
 // capability to change owners); an ordinary user may still give it the earlier group. Where
 // neither is allowed the new file stays the user's own, which is no failure.
@@ -84,9 +92,10 @@ int keepOwner(int descriptor, const EarlierFile &earlier)
     FileOperations &operations = fileOperations();
     if (operations.fchown(descriptor, earlier.owner, earlier.group) == 0)
         return 0;
-    if (errno != EPERM)
+    if (!setsNone(errno))
         return errno;
-    if (operations.fchown(descriptor, static_cast<uid_t>(-1), earlier.group) == 0 || errno == EPERM)
+    if (operations.fchown(descriptor, static_cast<uid_t>(-1), earlier.group) == 0 ||
+        setsNone(errno))
         return 0;
     return errno;
 }
@@ -129,9 +138,21 @@ mode_t bitsAllowedBy(const std::optional<ReadAccess> &source)
     return (source ? effectiveBits(*source) : 0666) | S_IWUSR;
 }
 
+bool hasNamedEntries(acl_t acl)
+{
+    acl_entry_t entry = nullptr;
+    for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl, which, &entry) == 1;
+         which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        if (::acl_get_tag_type(entry, &tag) == 0 && (tag == ACL_USER || tag == ACL_GROUP))
+            return true;
+    }
+    return false;
+}
+
 // Sets the three entries of the owner, the owning group and others in `acl` to `bits`, leaves
 // out the named entries where `keepNamed` is false and narrows them to the group's bits where
-// it is true, and makes the mask anew.
+// it is true, and makes the mask anew where named entries stay (and none where none do).
 int narrowAccessList(acl_t &acl, mode_t bits, bool keepNamed)
 {
     const mode_t groupBits = (bits >> 3) & 7;
@@ -175,7 +196,20 @@ int narrowAccessList(acl_t &acl, mode_t bits, bool keepNamed)
     for (acl_entry_t named : leftOut)
         if (::acl_delete_entry(acl, named) != 0)
             return errno;
-    return ::acl_calc_mask(&acl) == 0 ? 0 : errno;
+    if (hasNamedEntries(acl))
+        return ::acl_calc_mask(&acl) == 0 ? 0 : errno;
+    // Without named entries the list is the bits alone, as for a bank that has none: a mask
+    // would make it a list of its own, which `ls -l` marks with '+'. Setting such a list takes
+    // away one that a folder's default entries gave the new file.
+    for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl, which, &entry) == 1;
+         which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        if (::acl_get_tag_type(entry, &tag) != 0)
+            return errno;
+        if (tag == ACL_MASK)
+            return ::acl_delete_entry(acl, entry) == 0 ? 0 : errno;
+    }
+    return 0;
 }
 
 // Gives the new file `bits` (its owner, group and others) and, where its file system keeps
@@ -196,9 +230,21 @@ int grant(int descriptor, mode_t bits, const std::optional<ReadAccess> &source)
         return narrowed;
     if (operations.aclSetFd(descriptor, acl.get()) == 0)
         return 0;
-    if (errno != EOPNOTSUPP)
+    if (!setsNone(errno))
         return errno;
-    return operations.fchmod(descriptor, bits) == 0 ? 0 : errno;
+    if (operations.fchmod(descriptor, bits) == 0)
+        return 0;
+    if (!setsNone(errno))
+        return errno;
+    // A file system that keeps no permissions of a file's own (FAT) gives every file those of
+    // its mount: the file may stand as they are where they let nobody read or write more than
+    // `bits` do. (FAT marks every file executable, which gives no one its data.)
+    struct stat status
+    {
+    };
+    if (operations.fstatat(descriptor, "", &status, AT_EMPTY_PATH) != 0)
+        return errno;
+    return (status.st_mode & 0666 & ~bits) == 0 ? 0 : FileSystemGivesMore;
 }
 
 std::size_t nameLimitOf(int folder)
@@ -277,6 +323,17 @@ template <typename Attempt> int ReplacementFile::underHiddenName(Attempt attempt
             return error;
     }
     return EEXIST;
+}
+
+int ReplacementFile::check(const std::string &path,
+                           std::span<const FileIdentity> protectedFiles) noexcept
+{
+    OpenFolder folder;
+    if (const int error = OpenFolder::open(folderPart(path), folder))
+        return error;
+    EarlierFile earlier;
+    return lookAtFinalName(folder.descriptor(), std::string(fileNamePart(path)), protectedFiles,
+                           earlier);
 }
 
 int ReplacementFile::create(const std::string &path, std::span<const FileIdentity> protectedFiles,

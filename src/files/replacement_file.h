@@ -62,6 +62,12 @@ public:
     static int create(const std::string &path, std::span<const FileIdentity> protectedFiles,
                       const std::optional<ReadAccess> &source, ReplacementFile &file) noexcept;
 
+    // What create() would refuse of `path` before it makes anything, as it refuses it: a name
+    // too long, a folder or non-file in that place, one of `protectedFiles`, an existing file
+    // the user may not write. Makes nothing.
+    static int check(const std::string &path,
+                     std::span<const FileIdentity> protectedFiles) noexcept;
+
     // Whether, and why, the file is kept private: see create().
     KeptPrivate keptPrivate() const noexcept { return m_keptPrivate; }
 

@@ -50,6 +50,12 @@ std::unique_ptr<OutputFile> TextFileSink::create(const Output &output)
     return std::make_unique<TextFile>(std::move(file), output.path);
 }
 
+void TextFileSink::check(const Output &output)
+{
+    if (const int error = ReplacementFile::check(output.path, m_protected))
+        throw cannotCreate(output.path, error);
+}
+
 KeptPrivate saveTextFile(const std::string &path, std::string_view bytes,
                          std::span<const FileIdentity> protectedFiles,
                          const std::optional<ReadAccess> &source)

@@ -27,6 +27,7 @@ class TextFileSink : public OutputSink
 public:
     TextFileSink(std::span<const FileIdentity> protectedFiles, std::optional<ReadAccess> source);
     std::unique_ptr<OutputFile> create(const Output &output) override;
+    void check(const Output &output) override;
 
 private:
     std::vector<FileIdentity> m_protected;

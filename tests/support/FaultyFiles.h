@@ -50,6 +50,11 @@ public:
     std::size_t readLimit = 0; // the most one read delivers; 0: no limit
     bool refuseUnnamedFiles = false;
     bool refuseWriteAccess = false; // every file looks read-only to the program
+    // A file system that keeps no permissions of a file's own, as FAT: setting a list, bits or
+    // an owner fails with this error (ENOSYS through FUSE, EPERM in the kernel's FAT), and every
+    // plain file stands with `mountMode`, the mount's. 0: permissions are kept.
+    int keepsNoPermissions = 0;
+    mode_t mountMode = 0;
 
     int openat(int folder, const char *path, int flags, mode_t mode) override
     {
@@ -84,14 +89,20 @@ public:
     }
     int fchmod(int descriptor, mode_t mode) override
     {
+        if (keepsNoPermissions)
+            return refused(keepsNoPermissions);
         return fails(Fchmod) ? -1 : FileOperations::fchmod(descriptor, mode);
     }
     int fchown(int descriptor, uid_t owner, gid_t group) override
     {
+        if (keepsNoPermissions)
+            return refused(keepsNoPermissions);
         return fails(Fchown) ? -1 : FileOperations::fchown(descriptor, owner, group);
     }
     int aclSetFd(int descriptor, acl_t acl) override
     {
+        if (keepsNoPermissions)
+            return refused(EOPNOTSUPP);
         return fails(SetAcl) ? -1 : FileOperations::aclSetFd(descriptor, acl);
     }
     acl_t aclGetFd(int descriptor) override
@@ -107,7 +118,11 @@ public:
     }
     int fstatat(int folder, const char *path, struct stat *status, int flags) override
     {
-        return fails(Fstatat) ? -1 : FileOperations::fstatat(folder, path, status, flags);
+        if (fails(Fstatat) || FileOperations::fstatat(folder, path, status, flags) != 0)
+            return -1;
+        if (keepsNoPermissions && S_ISREG(status->st_mode))
+            status->st_mode = (status->st_mode & ~mode_t(07777)) | mountMode;
+        return 0;
     }
     int faccessat(int folder, const char *path, int mode, int flags) override
     {
@@ -131,6 +146,12 @@ public:
     }
 
 private:
+    static int refused(int error)
+    {
+        errno = error;
+        return -1;
+    }
+
     struct Failure
     {
         Operation operation;
