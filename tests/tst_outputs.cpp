@@ -1,11 +1,14 @@
 #include "support/FaultyFiles.h"
 #include "support/RepairedBanks.h"
 
+#include <bank/batch.h>
 #include <bank/failure.h>
 #include <bank/messages.h>
 #include <bank/names.h>
 #include <bank/repair_copy.h>
+#include <bank/text_controls.h>
 #include <files/bank_file.h>
+#include <files/batch_files.h>
 #include <files/readers.h>
 #include <files/text_file.h>
 
@@ -91,6 +94,8 @@ private slots:
     void hiddenFileRemovedAfterFailure_data();
     void hiddenFileRemovedAfterFailure();
     void readErrorsAreFailures();
+    void bankChangedWhileRead_data();
+    void bankChangedWhileRead();
     void errorTexts_data();
     void errorTexts();
 
@@ -827,6 +832,74 @@ void TestOutputs::hiddenFileRemovedAfterFailure()
                      qPrintable(name));
             QCOMPARE(QFileInfo(dir.filePath(name)).size(), 0);
         }
+}
+
+// A bank written to while it is read (another program saving it) would give a copy of neither
+// version: the window's repair and the command line's batch make none and say why, whatever
+// part of the bank was changed, and an earlier copy stays.
+void TestOutputs::bankChangedWhileRead_data()
+{
+    QTest::addColumn<QString>("through");
+    QTest::addColumn<qint64>("offset"); // where the bank is written to; -1: appended to
+    for (const char *through : {"window", "command line"}) {
+        QTest::addRow("%s, its start", through) << through << qint64(300);
+        QTest::addRow("%s, its end", through) << through << qint64(599999);
+        QTest::addRow("%s, both ends", through) << through << qint64(-2);
+        QTest::addRow("%s, appended to", through) << through << qint64(-1);
+    }
+}
+
+void TestOutputs::bankChangedWhileRead()
+{
+    QFETCH(QString, through);
+    QFETCH(qint64, offset);
+    QTemporaryDir dir;
+    const QString bank = dir.filePath("b.d10");
+    fixtures::writeFile(bank, fixtures::withErrorsAt(fixtures::cleanBank(600000), {300}));
+    fixtures::writeFile(dir.filePath("corr-b.d10"), Bytes(Earlier.begin(), Earlier.end()));
+    const std::string path = fixtures::native(bank);
+    auto overwrite = [&](qint64 at) {
+        QFile file(bank);
+        QVERIFY(file.open(at < 0 ? QIODevice::Append : QIODevice::ReadWrite));
+        if (at >= 0)
+            QVERIFY(file.seek(at));
+        QVERIFY(file.write("\x01\x02") == 2);
+    };
+
+    QString failed;
+    {
+        FaultyFiles faults;
+        // After the scan's read, before the next one.
+        faults.beforeRead = [&](int call) {
+            if (call != 1)
+                return;
+            if (offset == -2) {
+                overwrite(0);
+                overwrite(599998);
+            } else {
+                overwrite(offset);
+            }
+        };
+        if (through == QLatin1String("window")) {
+            try {
+                fixtures::repairBank(bank);
+            } catch (const bank::FileFailure &thrown) {
+                failed = QString::fromStdString(thrown.what());
+            }
+        } else {
+            const std::vector<std::string> banks{path};
+            bank::BatchFiles files(banks, {});
+            bank::Batch batch(files, true, bank::visibleText);
+            const bank::BatchRow &row = batch.repair(path);
+            QCOMPARE(row.result, bank::BatchRow::Result::Failed);
+            QCOMPARE(row.errorCount, std::optional<int>(1)); // the scan's count stands
+            failed = QString::fromStdString(row.failure->text);
+        }
+    }
+    QCOMPARE(failed, QString::fromStdString(
+                         bank::streamFailureText("read", path, bank::changedWhileReadReason())));
+    QCOMPARE(entries(dir.path()), QStringList({"b.d10", "corr-b.d10"}));
+    QCOMPARE(fixtures::readFile(dir.filePath("corr-b.d10")), Earlier);
 }
 
 // A read that fails, at the start or part-way, ends the repair command with a failure: the scan

@@ -22,12 +22,19 @@ fi
 page="$web/brindle-fixer.html"
 [ -f "$page" ] || { echo "make dist: no page at $page (make web builds it)" >&2; exit 1; }
 
+# Each step says what it does; the build, the long one, shows its progress.
+step() { echo "make dist: $*"; }
 rm -rf "$build" "$out"
 map="-ffile-prefix-map=$root=. -ffile-prefix-map=$build=build"
+step "1/4 a fresh Release tree in $build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBRINDLE_TESTS=OFF \
       -DCMAKE_CXX_FLAGS="$map" > /dev/null
-cmake --build "$build" -j"${JOBS:-2}" > /dev/null
+step "2/4 building the programs (some minutes)"
+# (The build's own failure still fails the script: only grep's finding no line is let pass.)
+cmake --build "$build" -j"${JOBS:-2}" | { grep --line-buffered -E '^\[ *[0-9]+%\]' || true; }
+step "3/4 the Debian package"
 (cd "$build" && cpack -G DEB -B "$build/package" > /dev/null)
+step "4/4 the page and SHA256SUMS"
 
 mkdir -p "$out"
 cp "$build"/package/brindle-fixer_*_amd64.deb "$out/"

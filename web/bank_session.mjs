@@ -59,12 +59,31 @@ async function read(file, size, from, to) {
   return bytes;
 }
 
+const sameBytes = (one, other) => {
+  if (one.length !== other.length) return false;
+  for (let index = 0; index < one.length; ++index) if (one[index] !== other[index]) return false;
+  return true;
+};
+
 // The bytes of `file` for the core, slice after slice, the browser reading the next two while
-// the core works on this one (see the binding's PageSource).
-function fileSource(file, size, sliceSize, progress = () => {}) {
+// the core works on this one (see the binding's PageSource). Once all are read, the first and
+// the last slice are read again from `chosen`, the file itself: a bank written to while it was
+// read (which Firefox reads without a failure) is not copied, { changed: true }.
+function fileSource(file, size, sliceSize, progress = () => {}, chosen = file) {
   const reading = [];
   let next = 0;
   let delivered = 0;
+  let first = null;
+  let last = null;
+  const unchanged = async () => {
+    try {
+      for (const { at, bytes } of [first, last])
+        if (!sameBytes(bytes, await read(chosen, size, at, at + bytes.length))) return false;
+      return true;
+    } catch {
+      return false; // gone short, or no longer readable: changed all the same
+    }
+  };
   const readAhead = () => {
     if (next >= size) return;
     const slice = read(file, size, next, next + sliceSize);
@@ -75,11 +94,18 @@ function fileSource(file, size, sliceSize, progress = () => {}) {
   readAhead();
   readAhead();
   return {
+    size,
     next: async () => {
-      if (reading.length === 0) return { bytes: new Uint8Array(0) };
+      if (reading.length === 0) {
+        if (first && !(await unchanged())) return { changed: true };
+        first = null;
+        return { bytes: new Uint8Array(0) };
+      }
       try {
         const bytes = await reading.shift();
         readAhead();
+        last = { at: delivered, bytes };
+        first ??= last;
         delivered += bytes.length;
         progress(delivered, size);
         return { bytes };
@@ -98,6 +124,16 @@ class PageSink {
     this.open = open;
     this.isCancelled = isCancelled;
     this.opened = [];
+  }
+
+  // Whether an output could be made under `path`: {} or the failure create(path) would meet.
+  async check(path) {
+    try {
+      if (this.checkPath) await this.checkPath(path);
+      return {};
+    } catch (failure) {
+      return failureOf(failure);
+    }
   }
 
   async create(path) {
@@ -204,6 +240,9 @@ export class BankSession {
 //   open(entry)           a target for one output: { write(bytes), close(), abort() }; a failure
 //                         may carry the browser's `reason`, or a `refusal` ("folder": one is in
 //                         the way)
+//   check(entry)          (where it can tell) throws as open(entry) would, making nothing
+//   takenBy(earlier, entry)  (where keys fold names) what makes two entries of one key one:
+//                         "case" (letter case) or "form" (the Unicode form alone)
 //   inArchive             whether the outputs go into one archive, made only at the run's end
 
 const pathOf = ({ folders, file }) => [...folders, file.name].join("/");
@@ -257,6 +296,7 @@ export async function repairBanks(core, files, outputs,
     ahead.set(entry.path, bytes);
   };
   const sink = new PageSink((path) => outputs.open(path), isCancelled);
+  if (outputs.check) sink.checkPath = (path) => outputs.check(path);
   // What the core asks of the run's files; none of it calls the core.
   const runFiles = {
     outputs: (path, repaired, errorList) => {
@@ -270,10 +310,12 @@ export async function repairBanks(core, files, outputs,
       const file = !bytes ? chosen : {
         read: async (from, to) => (await bytes).subarray(from, to),
       };
-      return fileSource(file, chosen.size, SliceSize);
+      return fileSource(file, chosen.size, SliceSize, undefined, chosen);
     },
     create: (path) => sink.create(path),
+    check: (path) => sink.check(path),
     key: (path) => outputs.key(path),
+    takenBy: (earlier, path) => outputs.takenBy ? outputs.takenBy(earlier, path) : "case",
     refusal: (path) => taken.get(outputs.key(path)) ?? null,
   };
   const run = new core.BankRun(runFiles, outputs.inArchive);

@@ -29,21 +29,30 @@ namespace {
 
 using emscripten::val;
 
-// The chosen bank's bytes, from the page's source: `next()` resolves to { bytes } (empty at the
-// bank's end) or { failure }, the browser's reason in words (empty: it delivered fewer bytes than
-// the bank held when it was chosen). It never rejects, as nothing may be thrown across a call
-// the core awaits.
+// The chosen bank's bytes, from the page's source ({ size, next }): `next()` resolves to { bytes }
+// (empty at the bank's end), { failure }, the browser's reason in words (empty: it delivered
+// fewer bytes than the bank held when it was chosen), or { changed } at the end of a bank that was
+// written to while it was read. It never rejects, as nothing may be thrown across a call the core
+// awaits.
 class PageSource : public bank::BankSource
 {
 public:
     PageSource(val source, std::string shownBank)
         : m_source(std::move(source)), m_shownBank(std::move(shownBank))
     {
+        if (m_source["size"].isNumber())
+            m_size = m_source["size"].as<double>();
     }
+
+    // The size the bank had when it was chosen.
+    std::optional<std::uint64_t> size() const override { return m_size; }
 
     std::span<const std::uint8_t> next() override
     {
         const val read = m_source.call<val>("next").await();
+        if (read.hasOwnProperty("changed"))
+            throw bank::FileFailure(
+                bank::streamFailureText("read", m_shownBank, bank::changedWhileReadReason()));
         if (read.hasOwnProperty("failure")) {
             const std::string reason = read["failure"].as<std::string>();
             throw bank::FileFailure(bank::streamFailureText(
@@ -59,27 +68,30 @@ public:
 private:
     val m_source;
     std::string m_shownBank;
+    std::optional<std::uint64_t> m_size;
     std::vector<std::uint8_t> m_bytes;
 };
 
-// Why an output of a run over many banks is refused, in the command line's words: it would land
-// on a bank of the run ("bank"), on a folder ("folder"), where an earlier bank of the run was
-// saved ("taken"), or under such a name in other letter case ("case").
-std::string refusalReason(const std::string &why)
+// Why an output of a run over many banks is refused: it would land on a bank of the run ("bank")
+// or on a folder ("folder"), or its name is longer than a disk takes ("long"); as the error the
+// command line meets there.
+int refusalCode(const std::string &why)
 {
-    return why == "bank"     ? bank::InOutError(bank::SameAsBank).what()
-           : why == "folder" ? bank::InOutError(EISDIR).what()
-           : why == "case"   ? bank::takenInOtherCaseReason()
-                             : bank::takenByAnotherBankReason();
+    return why == "bank" ? bank::SameAsBank : why == "long" ? ENAMETOOLONG : EISDIR;
 }
+
+// Which output a sink writes: the repaired copy or the error list, each refused in the words
+// the command line uses for it.
+enum class OutputKind { Copy, List };
 
 // Why the page did not write an output, as its sink answers: { failure } in the page's own words
 // (no file chosen, too large for the browser: a whole sentence), { reason } in the browser's,
-// { refusal } where the output may not take its name (see refusalReason()), or { cancelled }
+// { refusal } where the output may not take its name (see refusalCode()), or { cancelled }
 // where the user cancelled a run; with { path } where it is about another output than the one
 // being written. Texts of failures are worded in the core: the page calls nothing of the core
 // while a command of it awaits the page.
-void throwIfFailed(const val &answer, const std::string &outputPath)
+void throwIfFailed(const val &answer, const std::string &outputPath,
+                   OutputKind kind = OutputKind::Copy)
 {
     const std::string path =
         answer.hasOwnProperty("path") ? answer["path"].as<std::string>() : outputPath;
@@ -90,7 +102,8 @@ void throwIfFailed(const val &answer, const std::string &outputPath)
     if (answer.hasOwnProperty("reason"))
         throw bank::FileFailure(answer["reason"].as<std::string>(), path);
     if (answer.hasOwnProperty("refusal"))
-        throw bank::FileFailure(refusalReason(answer["refusal"].as<std::string>()), path);
+        throw bank::refusedOutput(path, refusalCode(answer["refusal"].as<std::string>()),
+                                  kind == OutputKind::List);
 }
 
 // A failure as the page says it: one about an output names it, in the command line's words.
@@ -142,18 +155,29 @@ private:
     std::vector<std::uint8_t> m_bytes;
 };
 
-// Where the page puts the outputs: `create(path)` resolves to { target } (see PageOutput) or a
-// failure.
+// Where the page puts the outputs of one kind: `create(path)` resolves to { target } (see
+// PageOutput) or a failure; `check(path)`, where the sink has it, to {} or the failure that
+// create(path) would meet.
 class PageSink : public bank::OutputSink
 {
 public:
-    explicit PageSink(val sink) : m_sink(std::move(sink)) {}
+    explicit PageSink(val sink, OutputKind kind = OutputKind::Copy)
+        : m_sink(std::move(sink)), m_kind(kind)
+    {
+    }
 
     std::unique_ptr<bank::OutputFile> create(const bank::Output &output) override
     {
         const val created = m_sink.call<val>("create", output.path).await();
-        throwIfFailed(created, output.path);
+        throwIfFailed(created, output.path, m_kind);
         return std::make_unique<PageOutput>(created["target"], output.path, m_note);
+    }
+
+    void check(const bank::Output &output) override
+    {
+        if (m_sink["check"].isUndefined())
+            return;
+        throwIfFailed(m_sink.call<val>("check", output.path).await(), output.path, m_kind);
     }
 
     // What the page says after the message of a saved copy: where it handed the copy over.
@@ -161,6 +185,7 @@ public:
 
 private:
     val m_sink;
+    OutputKind m_kind;
     std::string m_note;
 };
 
@@ -237,13 +262,17 @@ private:
 // The files of a run over many banks in the page, from the page's `files`: `outputs(path,
 // repaired, errorList)` gives { repaired, errorList }, the paths in the run of the outputs of
 // that bank's names; `source(path)` a source of
-// the bank (see PageSource); `create(path)` a target (see PageSink); `key(path)` what two outputs
-// must not share; `refusal(path)` why an output may not take that path ("bank", "folder") or
-// null.
+// the bank (see PageSource); `create(path)` a target and `check(path)` whether one could be made
+// (see PageSink); `key(path)` what two outputs must not share, `takenBy(earlier, path)` what
+// makes two outputs of the same key one ("case", "form"); `refusal(path)` why an output may not
+// take that path ("bank", "folder") or null.
 class PageRunFiles : public bank::RunFiles
 {
 public:
-    explicit PageRunFiles(val files) : m_files(files), m_sink(files) {}
+    explicit PageRunFiles(val files)
+        : m_files(files), m_sink(files), m_listSink(files, OutputKind::List)
+    {
+    }
 
     bank::Outputs outputsOf(const std::string &bankPath) override
     {
@@ -263,24 +292,32 @@ public:
 
     bank::OutputSink &sink() override { return m_sink; }
 
-    bank::OutputSink &listSink() override { return m_sink; }
+    bank::OutputSink &listSink() override { return m_listSink; }
 
     std::string key(const std::string &outputPath) override
     {
         return m_files.call<std::string>("key", outputPath);
     }
 
-    std::optional<std::string> refusal(const std::string &outputPath) override
+    std::string takenReason(const std::string &earlier, const std::string &outputPath) override
+    {
+        return m_files.call<std::string>("takenBy", earlier, outputPath) == "form"
+                   ? bank::takenInOtherFormReason()
+                   : bank::takenInOtherCaseReason();
+    }
+
+    std::optional<int> refusal(const std::string &outputPath) override
     {
         const val why = m_files.call<val>("refusal", outputPath);
         if (why.isNull() || why.isUndefined())
             return std::nullopt;
-        return refusalReason(why.as<std::string>());
+        return refusalCode(why.as<std::string>());
     }
 
 private:
     val m_files;
     PageSink m_sink;
+    PageSink m_listSink;
     std::unique_ptr<PageSource> m_source;
 };
 

@@ -122,6 +122,9 @@ async function openOutput(name, size, bank = null, what = Copy) {
 // script or a browser's own reading of a name can make) are left out.
 const unsafeInEntry = /[\u0000-\u001f\u007f-\u009f/\\:]/g;
 const entryPart = (name) => name.replace(unsafeInEntry, "_");
+// The most bytes a disk takes in one name (ext4, NTFS and APFS alike, in UTF-8 or UTF-16 units).
+const NameLimit = 255;
+const utf8Length = (text) => new TextEncoder().encode(text).length;
 const archiveEntry = (folders, name) =>
   [...folders.filter((folder) => !["", ".", ".."].includes(folder)), name].map(entryPart).join("/");
 
@@ -162,6 +165,12 @@ function archiveOutputs() {
   return {
     entry: archiveEntry,
     key: (entry) => entry.normalize("NFC").toLowerCase(),
+    takenBy: (earlier, entry) => earlier.normalize("NFC") === entry.normalize("NFC") ? "form" : "case",
+    // No disk takes a name of more than 255 bytes: such an entry could not be unpacked.
+    check: async (entry) => {
+      if (entry.split("/").some((part) => utf8Length(part) > NameLimit))
+        throw Object.assign(new Error(entry), { refusal: "long" });
+    },
     inArchive: true,
     start: async (size) => {
       target = await openOutput("brindle-fixer-outputs.zip", size, null, Archive);
@@ -174,6 +183,11 @@ function archiveOutputs() {
           const file = new fflate.ZipPassThrough(entry);
           file.os = 3; // Unix
           file.attrs = 0o100644 << 16;
+          // fflate writes every streamed entry with a data descriptor, which its local header
+          // announces (general-purpose bit 3) but its central record does not; readers that
+          // compare the two (7-Zip: "Headers Error") take that for damage. Its `flag` is
+          // written shifted by one into both: 4 sets bit 3 in the central record too.
+          file.flag = 4;
           zip.add(file);
           file.push(concatenated(parts, parts.reduce((sum, part) => sum + part.length, 0)), true);
           parts = [];
@@ -218,6 +232,16 @@ const folderOutputs = (folder) => () => ({
   key: (entry) => entry,
   inArchive: false,
   start: async () => {},
+  // A folder in the way is refused before either output of the bank is written.
+  check: async (entry) => {
+    const parts = entry.split("/");
+    let into = folder;
+    for (const part of parts.slice(0, -1))
+      into = await into.getDirectoryHandle(part).catch(() => null);
+    if (!into) return;
+    if (await into.getDirectoryHandle(parts[parts.length - 1]).then(() => true, () => false))
+      throw Object.assign(new Error(entry), { refusal: "folder" });
+  },
   open: async (entry) => {
     const parts = entry.split("/");
     let into = folder;

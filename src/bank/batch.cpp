@@ -50,21 +50,16 @@ Batch::Batch(RunFiles &files, bool withLists, RepairSession::ShowName show)
 
 void Batch::checkOutput(const Output &output, OutputSink &sink, bool isList)
 {
-    // Worded as the sink words the same refusal of that output: the list's as a text file that
-    // cannot be created (named as the run names it), the copy's by its input/output error.
-    if (const std::optional<int> refused = m_files.refusal(output.path)) {
-        if (isList)
-            throw FileFailure(
-                streamFailureText("create", output.path, systemErrorReason(*refused)),
-                output.path);
-        throw InOutError(*refused, output.path);
-    }
+    // Worded as the sink words the same refusal of that output (see refusedOutput()).
+    if (const std::optional<int> refused = m_files.refusal(output.path))
+        throw refusedOutput(output.path, *refused, isList);
     const auto written = m_written.find(m_files.key(output.path));
     if (written != m_written.end())
-        // The same name again, or one that the files' key takes for it (another letter case).
+        // The same name again, or one that the files' key takes for it (another letter case,
+        // another Unicode form).
         throw FileFailure(fileNamePart(written->second) == fileNamePart(output.path)
                               ? takenByAnotherBankReason()
-                              : takenInOtherCaseReason(),
+                              : m_files.takenReason(written->second, output.path),
                           output.path);
     sink.check(output);
 }

@@ -31,8 +31,17 @@ public:
     // archive that is unpacked where letter case makes no difference.
     virtual std::string key(const std::string &outputPath) = 0;
     // Why `outputPath` may not be written at all, where the sink cannot tell by itself: a bank
-    // of the run stands there (SameAsBank) or a folder (EISDIR); nothing when it may.
+    // of the run stands there (SameAsBank), a folder (EISDIR), a name too long for the disks it
+    // goes to (ENAMETOOLONG); nothing when it may.
     virtual std::optional<int> refusal(const std::string &outputPath) = 0;
+    // Why `outputPath` counts as `earlier`, an output an earlier bank of the run wrote, where
+    // their names differ: what makes them one for these files (letter case, Unicode form).
+    virtual std::string takenReason(const std::string &earlier, const std::string &outputPath)
+    {
+        (void)earlier;
+        (void)outputPath;
+        return takenInOtherCaseReason();
+    }
 };
 
 // What became of one file of a run.

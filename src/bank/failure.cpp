@@ -65,6 +65,13 @@ FileFailure cannotCreate(const std::string &path, int error)
     return FileFailure(streamFailure("create", path, error), path);
 }
 
+FileFailure refusedOutput(const std::string &path, int error, bool isList)
+{
+    if (isList || error == ENAMETOOLONG)
+        return FileFailure(streamFailureText("create", path, systemErrorReason(error)), path);
+    return InOutError(error, path);
+}
+
 int inOutErrorCode(int error)
 {
     switch (error) {

@@ -52,12 +52,19 @@ inline constexpr int AccessListUnreadable = -4;
 // Stands for "the output's file system sets no permissions of a file's own (FAT, say), and those
 // it gives every file let more users read it than may read the bank".
 inline constexpr int FileSystemGivesMore = -5;
+// Stands for "the bank was written to while it was read", so its copy would be of neither
+// version.
+inline constexpr int BankChanged = -6;
 
 // The failures of opening and reading the bank and of creating an output, worded by
 // streamFailureText() with the system's description of `error`; the last names its output.
 FileFailure cannotOpen(const std::string &path, int error);
 FileFailure cannotRead(const std::string &path, int error);
 FileFailure cannotCreate(const std::string &path, int error);
+// An output refused before anything of it was made, worded as its sink refuses it: the list as a
+// text file that cannot be created, the copy by its input/output error, but a name too long as
+// the list's, which names it ("Invalid filename" would not); `path` as the run names it.
+FileFailure refusedOutput(const std::string &path, int error, bool isList);
 
 // Maps a Linux errno (or one of the values above) onto the input/output error codes:
 // ENOENT 2, ENOTDIR/ENAMETOOLONG 3, EMFILE/ENFILE 4, EACCES/EPERM/EROFS/EISDIR and refused

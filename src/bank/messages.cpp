@@ -5,6 +5,7 @@
 #include "names.h"
 #include "text_controls.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace bank {
@@ -91,6 +92,12 @@ std::string takenInOtherCaseReason()
 {
     return "Another bank in this call was saved under that name in other letter case, which "
            "Windows and macOS take for the same name";
+}
+
+std::string takenInOtherFormReason()
+{
+    return "Another bank in this call was saved under that name with its accented letters "
+           "written another way (another Unicode form), which macOS takes for the same name";
 }
 
 namespace {
@@ -192,6 +199,11 @@ std::string shortReadReason()
     return "The file was changed or removed after it was chosen";
 }
 
+std::string changedWhileReadReason()
+{
+    return systemErrorReason(BankChanged);
+}
+
 std::string inOutErrorText(int code)
 {
     switch (code) {
@@ -242,6 +254,10 @@ std::string systemErrorReason(int error)
         reason = "The folder takes no new files";
     else if (error == AccessListUnreadable)
         reason = "The bank's access control list could not be read";
+    else if (error == ENAMETOOLONG) // as glibc words it; the page's C library says "Filename"
+        reason = "File name too long";
+    else if (error == BankChanged)
+        reason = "It was changed while it was read, so no repaired copy was made";
     else if (error == FileSystemGivesMore)
         reason = "Its file system gives every file the same permissions (a FAT stick does), and "
                  "they let more users read it than may read the bank";

@@ -59,6 +59,9 @@ std::string cannotWriteText(std::string_view output, std::string_view failure);
 // macOS take for one name).
 std::string takenByAnotherBankReason();
 std::string takenInOtherCaseReason();
+// The same, under that name with its accented letters written another way (the other Unicode
+// form, composed or decomposed), which macOS takes for the same name.
+std::string takenInOtherFormReason();
 
 // What a run over many banks says of each file in its row, and of the whole run in its totals
 // (the page's; the command line says the same on its lines). Names and failures come as the
@@ -110,6 +113,9 @@ std::string streamFailureText(std::string_view action, std::string_view shownPat
 
 // Why a read that delivered fewer bytes than the bank held when it was chosen failed.
 std::string shortReadReason();
+// Why a bank read in full is not copied: it was written to while it was read (the page tells by
+// reading its first and last bytes again; the files by the bank's size and times as well).
+std::string changedWhileReadReason();
 
 // The text of an input/output error code: "File not found", ..., "I/O error {code}".
 std::string inOutErrorText(int code);

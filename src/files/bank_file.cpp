@@ -65,15 +65,42 @@ std::span<const std::uint8_t> BankFile::next()
             throw cannotOpen(m_bankPath, error);
         if (const int error = m_bank.readFully(m_buffer, m_buffered))
             throw cannotRead(m_bankPath, error);
+        m_head.assign(m_buffer.begin(), m_buffer.begin() + std::min(m_buffered, ImageSize));
     } else if (m_atEnd) {
+        // The end is met once for a whole bank, and again by a short one that the scan read
+        // through to its end before the copy began.
+        if (m_bank.isOpen()) {
+            // A bank written to while it was read would give a copy of neither version.
+            if (changedWhileRead())
+                throw cannotRead(m_bankPath, BankChanged);
+            if (const int error = m_bank.close())
+                throw InOutError(error);
+        }
         m_buffered = 0;
-        if (const int error = m_bank.close())
-            throw InOutError(error);
     } else if (const int error = m_bank.readFully(m_buffer, m_buffered)) {
         throw InOutError(error);
     }
     m_atEnd = m_buffered < m_buffer.size();
     return std::span(m_buffer).first(m_buffered);
+}
+
+bool BankFile::changedWhileRead()
+{
+    if (m_bank.changedSinceOpened())
+        return true;
+    // Times can stay as they were (a file system that keeps them to two seconds, a tool that
+    // sets them back): the bytes read first and last are read again.
+    std::vector<std::uint8_t> again(std::max(m_head.size(), m_buffered));
+    std::size_t got = 0;
+    const std::uint64_t lastRead = m_bank.size() - m_buffered;
+    for (const auto &[offset, bytes] :
+         {std::pair{std::uint64_t{0}, std::span<const std::uint8_t>(m_head)},
+          std::pair{lastRead, std::span<const std::uint8_t>(m_buffer).first(m_buffered)}}) {
+        if (m_bank.readFullyAt(offset, std::span(again).first(bytes.size()), got) != 0 ||
+            got != bytes.size() || !std::equal(bytes.begin(), bytes.end(), again.begin()))
+            return true;
+    }
+    return false;
 }
 
 std::optional<std::uint64_t> BankFile::size() const

@@ -62,6 +62,9 @@ public:
 private:
     // The files the copy never replaces: the bank read last and the other banks.
     std::span<const FileIdentity> protectedFiles();
+    // Whether the bank, read to its end, was written to meanwhile: its size or times moved,
+    // or its first bytes or those of the last read are no longer those that were read.
+    bool changedWhileRead();
     // The bank at `bankPath` is read next, from its start.
     void startReading(const std::string &bankPath, std::span<const FileIdentity> otherBanks);
 
@@ -72,6 +75,7 @@ private:
     bool m_opened = false;      // the bank was opened and read once
     bool m_atEnd = false;       // the last read reached the bank's end
     std::vector<FileIdentity> m_protected;
+    std::vector<std::uint8_t> m_head; // the bytes the scan took, to be found again at the end
 };
 
 } // namespace bank

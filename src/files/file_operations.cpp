@@ -17,6 +17,11 @@ ssize_t FileOperations::read(int descriptor, void *buffer, std::size_t size)
     return ::read(descriptor, buffer, size);
 }
 
+ssize_t FileOperations::pread(int descriptor, void *buffer, std::size_t size, off_t offset)
+{
+    return ::pread(descriptor, buffer, size, offset);
+}
+
 ssize_t FileOperations::write(int descriptor, const void *bytes, std::size_t size)
 {
     return ::write(descriptor, bytes, size);

@@ -27,6 +27,7 @@ public:
 
     virtual int openat(int folder, const char *path, int flags, mode_t mode);
     virtual ssize_t read(int descriptor, void *buffer, std::size_t size);
+    virtual ssize_t pread(int descriptor, void *buffer, std::size_t size, off_t offset);
     virtual ssize_t write(int descriptor, const void *bytes, std::size_t size);
     virtual ssize_t writev(int descriptor, const iovec *pieces, int count);
     virtual int fdatasync(int descriptor);

@@ -48,7 +48,8 @@ int OpenFolder::open(const std::string &path, OpenFolder &folder) noexcept
 PosixFile::PosixFile(PosixFile &&other) noexcept
     : m_descriptor(std::exchange(other.m_descriptor, -1)),
       m_identity(std::exchange(other.m_identity, std::nullopt)),
-      m_access(std::exchange(other.m_access, std::nullopt)), m_size(std::exchange(other.m_size, 0))
+      m_access(std::exchange(other.m_access, std::nullopt)), m_size(std::exchange(other.m_size, 0)),
+      m_modified(other.m_modified), m_changed(other.m_changed)
 {
 }
 
@@ -60,6 +61,8 @@ PosixFile &PosixFile::operator=(PosixFile &&other) noexcept
         m_identity = std::exchange(other.m_identity, std::nullopt);
         m_access = std::exchange(other.m_access, std::nullopt);
         m_size = std::exchange(other.m_size, 0);
+        m_modified = other.m_modified;
+        m_changed = other.m_changed;
     }
     return *this;
 }
@@ -176,7 +179,49 @@ int PosixFile::openForReading(const std::string &path, PosixFile &file) noexcept
     opened.m_identity = FileIdentity{status.st_dev, status.st_ino};
     opened.m_access = readAccessOf(opened.m_descriptor, status, path);
     opened.m_size = static_cast<std::uint64_t>(status.st_size);
+    opened.m_modified = status.st_mtim;
+    opened.m_changed = status.st_ctim;
     file = std::move(opened);
+    return 0;
+}
+
+namespace {
+
+bool sameTime(const timespec &one, const timespec &other)
+{
+    return one.tv_sec == other.tv_sec && one.tv_nsec == other.tv_nsec;
+}
+
+} // namespace
+
+bool PosixFile::changedSinceOpened() const noexcept
+{
+    struct stat status
+    {
+    };
+    if (::fstat(m_descriptor, &status) != 0)
+        return true;
+    return static_cast<std::uint64_t>(status.st_size) != m_size ||
+           !sameTime(status.st_mtim, m_modified) || !sameTime(status.st_ctim, m_changed);
+}
+
+int PosixFile::readFullyAt(std::uint64_t offset, std::span<unsigned char> buffer,
+                           std::size_t &bytesRead) noexcept
+{
+    bytesRead = 0;
+    while (bytesRead < buffer.size()) {
+        const ssize_t count = fileOperations().pread(m_descriptor, buffer.data() + bytesRead,
+                                                     buffer.size() - bytesRead,
+                                                     static_cast<off_t>(offset + bytesRead));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (count == 0)
+            break;
+        bytesRead += static_cast<std::size_t>(count);
+    }
     return 0;
 }
 

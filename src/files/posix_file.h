@@ -69,6 +69,9 @@ public:
 
     // Reads until `buffer` is full or the file ends; `bytesRead` is what arrived before an error.
     int readFully(std::span<unsigned char> buffer, std::size_t &bytesRead) noexcept;
+    // The same from `offset`, leaving the position where it was.
+    int readFullyAt(std::uint64_t offset, std::span<unsigned char> buffer,
+                    std::size_t &bytesRead) noexcept;
     // Writes all of `bytes`; a write that stores nothing more is reported as ENOSPC.
     int writeAll(std::span<const unsigned char> bytes) noexcept;
     // The same for pieces gathered from several places, with as few calls as the system
@@ -86,12 +89,17 @@ public:
     const std::optional<ReadAccess> &readAccess() const noexcept { return m_access; }
     // Its size, likewise.
     std::uint64_t size() const noexcept { return m_size; }
+    // Whether the file opened for reading was written to since it was opened (its size or its
+    // times moved), as far as the system tells; a file that cannot be looked at counts as changed.
+    bool changedSinceOpened() const noexcept;
 
 private:
     int m_descriptor = -1;
     std::optional<FileIdentity> m_identity; // as seen when it was opened for reading
     std::optional<ReadAccess> m_access;     // likewise
     std::uint64_t m_size = 0;               // likewise
+    timespec m_modified{};                  // likewise
+    timespec m_changed{};                   // likewise
 };
 
 } // namespace bank

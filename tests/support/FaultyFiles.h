@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -55,6 +56,8 @@ public:
     // plain file stands with `mountMode`, the mount's. 0: permissions are kept.
     int keepsNoPermissions = 0;
     mode_t mountMode = 0;
+    // Called before each read with its number (from 0): a test changes a bank part-way there.
+    std::function<void(int call)> beforeRead;
 
     int openat(int folder, const char *path, int flags, mode_t mode) override
     {
@@ -66,10 +69,19 @@ public:
     }
     ssize_t read(int descriptor, void *buffer, std::size_t size) override
     {
+        if (beforeRead)
+            beforeRead(m_calls[Read]);
         if (fails(Read))
             return -1;
         return FileOperations::read(descriptor, buffer,
                                     readLimit ? std::min(size, readLimit) : size);
+    }
+    ssize_t pread(int descriptor, void *buffer, std::size_t size, off_t offset) override
+    {
+        if (fails(Read))
+            return -1;
+        return FileOperations::pread(descriptor, buffer,
+                                     readLimit ? std::min(size, readLimit) : size, offset);
     }
     ssize_t write(int descriptor, const void *bytes, std::size_t size) override
     {

@@ -135,7 +135,8 @@ test("a short read fails the repair", async () => {
     assert.equal(made.blob, undefined, row);
     assert.equal(aborted, checked, row); // a copy begun is given up
     // Once the scan completed, its count comes first, as the command line prints it.
-    assert.equal(repaired.message, (checked ? 'File "x.d10" has 1 errors.\n' : "") +
+    assert.equal(repaired.message, (checked ? 'File "x.d10" has 1 errors.\n' +
+                 "The file is 34,441 bytes long; a whole bank has 29,441.\n" : "") +
                  'Cannot read file "x.d10". The file was changed or removed after it was chosen.', row);
     // After a failed scan the bank is not checked; after a failed copy its scan still stands.
     const list = {};
@@ -282,7 +283,7 @@ test("the same faults give the same results as on the command line", async () =>
   try {
     for (const [row, banks, fault, sameWords] of [
       ["the copy cannot be written", ["x.d10"], { folderAt: "corr-x.d10" }, true],
-      ["the list cannot be written", ["x.d10"], { folderAt: "err-x.txt" }, false],
+      ["the list cannot be written", ["x.d10"], { folderAt: "err-x.txt" }, true],
       ["the bank cannot be read", ["x.d10"], { unreadable: "x.d10" }, false],
       ["a name taken by an earlier bank", ["a/x.d10", "b/x.d10"], {}, true],
     ]) {
@@ -303,8 +304,12 @@ test("the same faults give the same results as on the command line", async () =>
       const made = new Map();
       const outputs = { ...outputsInMemory(made), entry: (folders, name) => name };
       const open = outputs.open;
-      outputs.open = async (path) => {
+      // A folder in the way is seen before either output of the bank is written.
+      outputs.check = async (path) => {
         if (path === fault.folderAt) throw Object.assign(new Error(path), { refusal: "folder" });
+      };
+      outputs.open = async (path) => {
+        await outputs.check(path);
         return open(path);
       };
       const files = inRunOrder(banks.map((bank) => ({

@@ -36,6 +36,11 @@ const cliSaid = (name) => {
   return cliPrinted.split("\n").filter((line) => line.startsWith(prefix))
     .map((line) => line.slice(prefix.length));
 };
+// Of a bank with errors, which repair --report saved the list of (its last line): the repair's
+// message, and the count alone, as a repair that wrote no copy says it (the line on the copy
+// left out, a note on the bank's size kept).
+const repairSaid = (name) => cliSaid(name).slice(0, -1).join("\n");
+const countSaid = (name) => cliSaid(name).slice(0, -1).filter((_, index) => index !== 1).join("\n");
 // `actual` holds the bytes of `wanted` (null for no file): a failure names the first byte that
 // differs, instead of listing megabytes.
 function assertSameBytes(actual, wanted, what) {
@@ -210,11 +215,21 @@ async function pressWith(page, script, afterMessage = async () => {}, timeout = 
   return { message, files, downloads: downloads.length, actions };
 }
 
+// Whether the element `id` is drawn, as a user sees it: it has a box on screen and is not made
+// invisible (what its `hidden` property says may be overridden by a style).
+const drawn = (id) => `(() => {
+  const element = document.getElementById('${id}');
+  return element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden';
+})()`;
+
 const state = (page) => page.evaluate(`({
   bankName: document.getElementById('bank-name').textContent,
   repairEnabled: !document.getElementById('repair').disabled,
   list: document.getElementById('list').value,
-  listShows: !document.getElementById('list-area').hidden,
+  listShows: ${drawn("list-area")},
+  // A progress bar or a Cancel drawn while nothing runs would say that something does.
+  busyShows: ${drawn("repair-run")} || ${drawn("repair-cancel")} || ${drawn("run")} ||
+    ${drawn("cancel")},
   focus: document.activeElement && document.activeElement.id })`);
 
 if (routes.includes("in memory")) {
@@ -226,19 +241,21 @@ test("a damaged bank: the repaired copy and the list, as the command line writes
   assert.equal(chosen.bankName, `Bank name: ${Damaged}`);
   // Nothing listed yet reads as no list at all, not as a list without errors.
   assert.equal(chosen.listShows, false);
+  assert.equal(chosen.busyShows, false);
 
   const repaired = await press(page, "repair");
   // The command line's words, and where the page put the file.
-  assert.equal(repaired.message, cliSaid(Damaged).slice(0, 2).join("\n") + InDownloads);
+  assert.equal(repaired.message, repairSaid(Damaged) + InDownloads);
   assert.deepEqual([...repaired.files.keys()], [`corr-${Damaged}`]);
   assertSameBytes(repaired.files.get(`corr-${Damaged}`), expected.get(Damaged).copy, "the file");
   const after = await state(page);
   assert.equal(after.repairEnabled, false);
   assert.equal(after.listShows, true);
+  assert.equal(after.busyShows, false);
   assert.equal(after.focus, "save-list");
 
   const saved = await press(page, "save-list");
-  assert.equal(saved.message, cliSaid(Damaged)[2] + InDownloads);
+  assert.equal(saved.message, cliSaid(Damaged).at(-1) + InDownloads);
   assertSameBytes(saved.files.get("err-My Bänk.v2.txt"), expected.get(Damaged).list, "the file");
   assert.equal((await state(page)).focus, "save-list"); // back where it was
   // Nothing fetched, nothing sent, nothing logged as an error: the page itself, and the
@@ -366,7 +383,7 @@ for (const [routeName, route] of Object.entries(Routes).filter(([name]) => route
         if (route && route.picker === "private file")
           copy = (await page.evaluate(digestsInPage(privateFile(`corr-${row}.d10`))));
       });
-      const said = cliSaid(Changing).slice(0, 2).join("\n").replaceAll(Changing, `${row}.d10`);
+      const said = repairSaid(Changing).replaceAll(Changing, `${row}.d10`);
       if (route && route.picker === "private file") {
         // Saved where the dialog said, under the name it suggested: no download.
         assert.equal(repaired.message, said);
@@ -404,17 +421,55 @@ if (routes.includes("in memory")) {
     })()`);
     const cancelled = await pressWith(page, async () => {
       await page.evaluate("document.getElementById('repair').click()");
-      await page.waitFor("window.heldRead === true && !document.getElementById('repair-run').hidden");
+      await page.waitFor(`window.heldRead === true && ${drawn("repair-run")}`);
       assert.equal(await page.evaluate("document.activeElement.id"), "repair-cancel");
       await page.evaluate("document.getElementById('repair-cancel').click()");
       await page.evaluate("(() => { window.BrindleTestSeams.beforeRead = undefined; window.releaseRead(); })()");
     });
-    assert.equal(cancelled.message, `${cliSaid(Changing)[0]}\nCancelled: no repaired copy was made.`);
+    assert.equal(cancelled.message, `${countSaid(Changing)}\nCancelled: no repaired copy was made.`);
     assert.equal(cancelled.downloads, 0);
     assert.equal((await state(page)).repairEnabled, true);
-    assert.equal(await page.evaluate("document.getElementById('repair-run').hidden"), true);
+    assert.equal(await page.evaluate(drawn("repair-run")), false);
     const repaired = await press(page, "repair");
     assertSameBytes(repaired.files.get(`corr-${Changing}`), expected.get(Changing).copy, "the copy");
+  });
+}
+
+// A bank written to while it is read (another program saving it, near its start and its end):
+// held before a slice of its copy, the bank is changed, and no copy is saved, whatever the engine
+// lets a read of a changed file do. Firefox reads it as it now is, without a failure: the page
+// finds the change itself, reading the first and the last slice again.
+if (routes.includes("in memory")) {
+  test("a bank written to near both ends while it is read: no copy, and why", async () => {
+    const path = join(work, "rewritten.d10");
+    copyFileSync(join(banks, Changing), path);
+    const size = statSync(path).size;
+    const page = await openPage();
+    await page.chooseFiles("#bank", [path]);
+    await page.waitFor("!document.getElementById('repair').disabled");
+    await page.evaluate(`(() => {
+      window.BrindleTestSeams = window.BrindleTestSeams || {};
+      window.BrindleTestSeams.beforeRead = (from) => from !== ${8 * MiB} ? undefined
+        : new Promise((resolve) => { window.heldRead = true; window.releaseRead = resolve; });
+    })()`);
+    const repaired = await pressWith(page, async () => {
+      await page.evaluate("document.getElementById('repair').click()");
+      await page.waitFor("window.heldRead === true");
+      const file = openSync(path, "r+");
+      for (const at of [100, size - 100]) writeSync(file, Buffer.from([1, 2, 3, 4]), 0, 4, at);
+      closeSync(file);
+      const later = new Date(Date.now() + 5000);
+      utimesSync(path, later, later);
+      await page.evaluate("(() => { window.BrindleTestSeams.beforeRead = undefined; window.releaseRead(); })()");
+    });
+    assert.equal(repaired.downloads, 0);
+    const count = countSaid(Changing).replaceAll(Changing, "rewritten.d10");
+    if (engine === "firefox")
+      assert.equal(repaired.message, `${count}\nCannot read file "rewritten.d10". It was changed ` +
+                   "while it was read, so no repaired copy was made.");
+    else
+      assert.match(repaired.message, new RegExp(`^${count}\nCannot read file "rewritten\\.d10"\\. .+$`));
+    assert.equal((await state(page)).repairEnabled, true);
   });
 }
 
@@ -427,7 +482,7 @@ if (routes.includes("with the save dialog cancelled")) {
     const page = await openPage({ memoryCopyLimit: size, picker: "cancelled" });
     await choose(page, Changing);
     const repaired = await press(page, "repair");
-    assert.equal(repaired.message, cliSaid(Changing).slice(0, 2).join("\n") + InDownloads);
+    assert.equal(repaired.message, repairSaid(Changing) + InDownloads);
     assertSameBytes(repaired.files.get(`corr-${Changing}`), expected.get(Changing).copy, "the file");
   });
 }
@@ -436,7 +491,7 @@ if (routes.includes("through the save dialog")) {
     const page = await openPage({ memoryCopyLimit: MiB, picker: "private file", answer: Changing });
     await choose(page, Changing);
     const repaired = await press(page, "repair");
-    assert.equal(repaired.message, `${cliSaid(Changing)[0]}\nThe repaired copy was not saved: ` +
+    assert.equal(repaired.message, `${countSaid(Changing)}\nThe repaired copy was not saved: ` +
                  `"${Changing}" is the bank's own name, and the bank is never replaced.`);
     assert.equal(repaired.downloads, 0);
     assert.equal((await state(page)).repairEnabled, true);
@@ -447,7 +502,7 @@ if (routes.includes("through the origin-private file system")) {
     const page = await openPage({ memoryCopyLimit: MiB, picker: "none", room: 2 * MiB });
     await choose(page, Changing);
     const repaired = await press(page, "repair");
-    assert.equal(repaired.message, `${cliSaid(Changing)[0]}\nA repaired copy of 10 MiB needs ` +
+    assert.equal(repaired.message, `${countSaid(Changing)}\nA repaired copy of 10 MiB needs ` +
                  "more room than this browser has left for the page (1 MiB), so none was made. " +
                  "Make room, or repair the bank with the command line program brindle-fixer-cli.");
     assert.equal(repaired.downloads, 0);
@@ -460,7 +515,7 @@ if (routes.includes("with the save dialog cancelled")) {
     const page = await openPage(Routes["with the save dialog cancelled"]);
     await choose(page, Changing);
     const repaired = await press(page, "repair");
-    assert.equal(repaired.message, cliSaid(Changing)[0] +
+    assert.equal(repaired.message, countSaid(Changing) +
                  "\nThe repaired copy was not saved: no file was chosen for it.");
     assert.equal(repaired.downloads, 0);
     const after = await state(page);
@@ -475,7 +530,7 @@ if (routes.includes("refused")) {
     const page = await openPage();
     await choose(page, OverMemory);
     const repaired = await press(page, "repair");
-    assert.match(repaired.message, /^File "over memory\.d10" has \d+ errors\.\nA repaired copy of 300 MiB is more than this browser can save from a page, so none was made\. Repair the bank with the command line program brindle-fixer-cli instead\.$/);
+    assert.match(repaired.message, /^File "over memory\.d10" has \d+ errors\.\nThe file is 314,572,800 bytes long; a whole bank has 29,441\.\nA repaired copy of 300 MiB is more than this browser can save from a page, so none was made\. Repair the bank with the command line program brindle-fixer-cli instead\.$/);
     assert.equal(repaired.downloads, 0);
     assert.equal((await state(page)).repairEnabled, true);
   });
@@ -541,6 +596,17 @@ function unpacked(files) {
     writeFileSync(zip, archive);
     const tested = spawnSync("unzip", ["-tq", zip], { encoding: "utf8" });
     assert.equal(tested.status, 0, `unzip -t: ${tested.stdout}${tested.stderr}`);
+    // 7-Zip, which Windows users open archives with, finds no header at odds with another.
+    const sevenZip = spawnSync("7z", ["t", zip], { encoding: "utf8" });
+    assert.equal(sevenZip.status, 0, `7z t: ${sevenZip.stdout}${sevenZip.stderr}`);
+    assert.doesNotMatch(sevenZip.stdout, /Headers Error|Warnings/);
+    // Python's zipfile checks every entry and unpacks them all.
+    const python = spawnSync("python3", ["-c", "import sys, zipfile\n" +
+      "archive = zipfile.ZipFile(sys.argv[1])\n" +
+      "assert archive.testzip() is None\n" +
+      "archive.extractall(sys.argv[2])", zip, join(place, "by-python")], { encoding: "utf8" });
+    assert.equal(python.status, 0, `python3 zipfile: ${python.stderr}`);
+    rmSync(join(place, "by-python"), { recursive: true, force: true });
     const entries = Object.keys(unzipSync(new Uint8Array(archive)));
     for (const entry of entries) assert.doesNotMatch(entry, UnsafeEntry);
     const listed = execFileSync("zipinfo", [zip], { encoding: "utf8" }).split("\n").slice(2, -2);
@@ -723,9 +789,13 @@ if (routes.includes("many banks")) {
        async () => {
     const tree = join(work, "tree");
     const damaged = withErrorsAt(cleanBank(), [300]);
+    // A name of 251 bytes, whose outputs' names no disk takes; one name in its two Unicode
+    // forms, composed and decomposed.
+    const long = `${"l".repeat(247)}.d10`;
     const top = [["\\..\\..\\evil.d10", damaged], ["a\\..\\corr-a\\..\\x.d10", damaged],
                  ["c:d.d10", damaged], ["A.d10", damaged], ["a.d10", damaged], ["y.D10", damaged],
-                 ["y.d10", damaged], ["x.d10", damaged], ["corr-x.d10", cleanBank()]];
+                 ["y.d10", damaged], ["x.d10", damaged], ["corr-x.d10", cleanBank()],
+                 [long, damaged], ["caf\u00e9.d10", damaged], ["cafe\u0301.d10", damaged]];
     mkdirSync(join(tree, "sub", "corr-z.d10"), { recursive: true });
     for (const [name, bytes] of top) writeFileSync(join(tree, name), bytes);
     writeFileSync(join(tree, "sub", "z.d10"), damaged);
@@ -739,7 +809,10 @@ if (routes.includes("many banks")) {
     assert.deepEqual([...outputs.keys()].sort(), [
       "corr-_.._.._evil.d10", "err-_.._.._evil.txt", "corr-a_.._corr-a_.._x.d10",
       "err-a_.._corr-a_.._x.txt", "corr-c_d.d10", "err-c_d.txt", "corr-A.d10", "err-A.txt",
-      "corr-y.D10", "err-y.txt"].map((name) => folder + name).sort());
+      "corr-y.D10", "err-y.txt"].map((name) => folder + name).sort()
+      .concat(outputs.has(`${folder}corr-caf\u00e9.d10`)
+        ? [`${folder}corr-caf\u00e9.d10`, `${folder}err-caf\u00e9.txt`]
+        : [`${folder}corr-cafe\u0301.d10`, `${folder}err-cafe\u0301.txt`]).sort());
     const rows = await summaryRows(page);
     const refused = (name) => rowOf(rows, name)[2];
     assert.equal(refused("a.d10"), `not written: cannot write "${folder}corr-a.d10": Another bank in ` +
@@ -750,6 +823,19 @@ if (routes.includes("many banks")) {
                  "take for the same name.");
     assert.equal(refused("x.d10"), "not written: " + cliFailure(
       [["x.d10", damaged], ["corr-x.d10", cleanBank()]], "x.d10").replace('"corr-x.d10"', `"${folder}corr-x.d10"`));
+    // Refused in the command line's words, with its count; the rest are written.
+    assert.equal(refused(long), `not written: cannot write "${folder}corr-${long}": Cannot create ` +
+                 `file "${folder}corr-${long}". File name too long.`);
+    assert.equal(rowOf(rows, long)[1], "1");
+    assert.match(cliFailure([[long, damaged]], long), /^cannot write "corr-l+\.d10": Cannot create file ".*\/corr-l+\.d10"\. File name too long\.$/);
+    // Of one name in two forms, the later is refused for what differs.
+    assert.deepEqual(rows.filter(([path]) => path.normalize("NFC").endsWith("caf\u00e9.d10"))
+      .map(([, , text]) => text.replace(/"[^"]*"/, "NAME")).sort(), [
+      'in the archive as NAME and "' + (outputs.has(`${folder}corr-caf\u00e9.d10`)
+        ? `${folder}err-caf\u00e9.txt` : `${folder}err-cafe\u0301.txt`) + '"',
+      "not written: cannot write NAME: Another bank in this call was saved under that name with " +
+      "its accented letters written another way (another Unicode form), which macOS takes for " +
+      "the same name."].sort());
     assert.equal(rowOf(rows, "\\..\\..\\evil.d10")[2],
                  `in the archive as "${folder}corr-_.._.._evil.d10" and "${folder}err-_.._.._evil.txt"`);
     if (engine === "chromium")
