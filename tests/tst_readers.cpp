@@ -170,7 +170,14 @@ void TestReaders::noOutputReadByWhoCannotReadTheBank_data()
           "a replaced output of another group", "a bank behind its owner's 0700 folder",
           "root, a bank named in its access list behind its owner's 0700 folder",
           "a bank whose list narrows its group, outputs on ramfs",
-          "root with a supplementary group, replacing another user's output"})
+          "root with a supplementary group, replacing another user's output",
+          "a bank whose mask shuts out its group, outputs beside it in a setgid folder",
+          "root, a bank in a folder that only its group may search",
+          "root, a bank reached through a link into its owner's 0700 folder",
+          "outputs on ramfs in a setgid folder of another group",
+          "a user, outputs in the folder of a bank's owner who may not read it",
+          "a user, outputs in the folder of a member of the bank's group",
+          "a user, outputs in the folder of a user outside a 0604 bank's group"})
         QTest::newRow(row) << QString::fromLatin1(row);
 }
 
@@ -187,6 +194,8 @@ void TestReaders::noOutputReadByWhoCannotReadTheBank()
         return ramfs.emplace(path).mounted;
     };
     const char *noRamfs = "no ramfs (a file system without access lists) can be mounted here";
+    // Whether the messages must say that the outputs were kept private; nothing: not judged.
+    std::optional<bool> privateNote;
 
     if (row == "a setgid output folder") {
         // u2, of the folder's group, must not read what only proj may.
@@ -237,6 +246,59 @@ void TestReaders::noOutputReadByWhoCannotReadTheBank()
         folder(outputs, "brindle-u2", "brindle-u2", 0755);
         for (const char *name : {"corr-b.d10", "err-b.txt"})
             file(outputs + "/" + name, "brindle-u2", "brindle-u2", 0644, {1});
+    } else if (row ==
+               "a bank whose mask shuts out its group, outputs beside it in a setgid folder") {
+        // u3, of proj, may not read the bank: its mask takes the group's read away.
+        setting.runAs = "brindle-u1";
+        folder(banks, "brindle-u1", Proj, 02775);
+        file(setting.bank, "brindle-u1", Proj, 0640);
+        if (!accessList(setting.bank, "u::rw-,g::r--,m::---,o::---"))
+            QSKIP("the test folder's file system keeps no access control lists");
+        setting.outputs = banks;
+    } else if (row == "root, a bank in a folder that only its group may search") {
+        // Only u2, of folk, reaches the bank.
+        folder(banks, "root", Folk, 0710);
+        file(setting.bank, "root", "root", 0644);
+        folder(outputs, "root", "root", 0755);
+    } else if (row == "root, a bank reached through a link into its owner's 0700 folder") {
+        // Who reaches the bank is judged by its real path, not by the link's open folder.
+        folder(banks, "brindle-u1", "brindle-u1", 0700);
+        file(setting.bank, "brindle-u1", "brindle-u1", 0644);
+        folder(outputs, "root", "root", 0755);
+        const QString link = dir.filePath("b.d10");
+        QVERIFY(QFile::link(setting.bank, link));
+        setting.bank = link;
+    } else if (row == "outputs on ramfs in a setgid folder of another group") {
+        // Made with the bank's bits, the outputs must lose their group's read once they take
+        // the folder's group: on ramfs through their bits alone.
+        setting.runAs = "brindle-u1";
+        folder(banks, "brindle-u1", "brindle-u1", 0755);
+        file(setting.bank, "brindle-u1", Proj, 0640);
+        if (!onRamfs(outputs))
+            QSKIP(noRamfs);
+        folder(outputs, "brindle-u1", Folk, 02777);
+    } else if (row == "a user, outputs in the folder of a bank's owner who may not read it") {
+        // nobody owns the bank but its bits give its owner nothing: an output in nobody's
+        // folder stays u1's and private, and says so.
+        setting.runAs = "brindle-u1";
+        folder(banks, "root", "root", 0755);
+        file(setting.bank, "nobody", "root", 0044);
+        folder(outputs, "nobody", "root", 0777);
+        privateNote = true;
+    } else if (row == "a user, outputs in the folder of a member of the bank's group") {
+        // u4 may read the bank by its group's bits: no note that it was kept private.
+        setting.runAs = "brindle-u3";
+        folder(banks, "root", "root", 0755);
+        file(setting.bank, "brindle-u1", Proj, 0640);
+        folder(outputs, "brindle-u4", Proj, 0777);
+        privateNote = false;
+    } else if (row == "a user, outputs in the folder of a user outside a 0604 bank's group") {
+        // u4, outside folk, may read the bank by others' bits: no note either.
+        setting.runAs = "brindle-u3";
+        folder(banks, "root", "root", 0755);
+        file(setting.bank, "brindle-u1", Folk, 0604);
+        folder(outputs, "brindle-u4", "brindle-u4", 0777);
+        privateNote = false;
     }
 
     const QStringList repair{"repair", "--report", "--output-dir", setting.outputs, setting.bank};
@@ -248,6 +310,9 @@ void TestReaders::noOutputReadByWhoCannotReadTheBank()
                              repair)
             : runProgram("runuser", QStringList{"-u", setting.runAs, "--", m_program} + repair);
     QVERIFY2(repaired.status == 0, repaired.err.constData());
+    if (privateNote)
+        QVERIFY2(repaired.out.contains("It is kept private (mode 0600)") == *privateNote,
+                 repaired.out.constData());
 
     for (const char *name : {"corr-b.d10", "err-b.txt"}) {
         const QString output = setting.outputs + "/" + name;

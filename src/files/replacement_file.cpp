@@ -150,6 +150,24 @@ bool hasNamedEntries(acl_t acl)
     return false;
 }
 
+// The most the group and others of a new file of `status` may do with it, as group and others'
+// bits: what the bank lets those who may fall into them do. Where the file's group is not the
+// bank's (a setgid folder's, an earlier file's), its group may hold anybody, and its others the
+// members of the bank's group, whom the bank's group bits may shut out though its others' let
+// everybody else in (0604); where its owner is not the bank's, the bank's owner is among them,
+// whom the bank's owner bits may shut out likewise (0044).
+mode_t everybodyMay(const ReadAccess &source, const struct stat &status)
+{
+    const mode_t allowed = effectiveBits(source);
+    const mode_t group = (allowed >> 3) & 7;
+    mode_t everybody = allowed & 7;
+    if (status.st_gid != source.group)
+        everybody &= group;
+    if (status.st_uid != source.owner)
+        everybody &= (allowed >> 6) & 7;
+    return (status.st_gid == source.group ? group : everybody) << 3 | everybody;
+}
+
 // Sets the three entries of the owner, the owning group and others in `acl` to `bits`, leaves
 // out the named entries where `keepNamed` is false and narrows them to the group's bits where
 // it is true, and makes the mask anew where named entries stay (and none where none do).
@@ -396,10 +414,8 @@ int ReplacementFile::create(const std::string &path, std::span<const FileIdentit
     if (operations.fstatat(descriptor, "", &status, AT_EMPTY_PATH) != 0)
         return errno;
     mode_t bits = (earlier.mode ? *earlier.mode : status.st_mode & 0777) & bitsAllowedBy(source);
-    // A group that is not the bank's (a setgid folder's, an earlier file's) gets nothing that
-    // the bank's others could not do.
-    if (source && status.st_gid != source->group)
-        bits &= ~S_IRWXG | ((effectiveBits(*source) & S_IRWXO) << 3);
+    if (source)
+        bits &= ~(S_IRWXG | S_IRWXO) | everybodyMay(*source, status);
     if (const int error = grant(descriptor, bits, source))
         return error;
     file = std::move(created);
