@@ -12,7 +12,8 @@
 
 // The red and black captions of the main window, measured on a picture of it, under a dark
 // theme named by BRINDLE_THEME: "fusion-dark" (Fusion with a dark palette), "windows-dark" (a
-// flat face in a dark palette) or "desktop" (the desktop's own, as a GTK dark theme gives it).
+// flat face in a dark palette), "fusion-grey" (a dark palette whose text is close to its
+// disabled grey) or "desktop" (the desktop's own, as a GTK dark theme gives it).
 class TestCaptionContrast : public QObject
 {
     Q_OBJECT
@@ -40,16 +41,17 @@ double contrast(const QColor &one, const QColor &other)
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-QPalette darkPalette()
+// A dark palette with `text` for enabled text and `disabled` for disabled text.
+QPalette darkPalette(const QColor &text, const QColor &disabled)
 {
     QPalette dark;
     for (const auto role : {QPalette::Window, QPalette::Button})
         dark.setColor(role, QColor(0x35, 0x35, 0x35));
     dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
     for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        dark.setColor(role, Qt::white);
+        dark.setColor(role, text);
     for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        dark.setColor(QPalette::Disabled, role, QColor(0x7f, 0x7f, 0x7f));
+        dark.setColor(QPalette::Disabled, role, disabled);
     return dark;
 }
 
@@ -107,7 +109,12 @@ void TestCaptionContrast::initTestCase()
     if (theme == "fusion-dark" || theme == "windows-dark") {
         QApplication::setStyle(
             QStyleFactory::create(theme == "fusion-dark" ? "Fusion" : "Windows"));
-        QApplication::setPalette(darkPalette());
+        QApplication::setPalette(darkPalette(Qt::white, QColor(0x7f, 0x7f, 0x7f)));
+    } else if (theme == "fusion-grey") {
+        // Enabled text close to the disabled grey: a caption given the theme's text colour
+        // would pass for a disabled one.
+        QApplication::setStyle(QStyleFactory::create("Fusion"));
+        QApplication::setPalette(darkPalette(QColor(0xb0, 0xb0, 0xb0), QColor(0xa0, 0xa0, 0xa0)));
     } else {
         QCOMPARE(theme, QByteArray("desktop"));
     }
