@@ -107,10 +107,19 @@ void TestBothPrograms::hostileNamesAreText_data()
         "y.d10",
         "x\\xE2\\x81\\xA8y.d10", "x<U+2068>y.d10");
     row("plain UTF-8 passes", "Bänk €.d10", "Bänk €.d10", u"Bänk €.d10"_qs);
+    // Names that are not UTF-8, as the window gets them through Qt (which cannot spell them
+    // back, so the file it finds is named with the replacement characters it shows): one
+    // replacement character for each byte of a sequence that is no character.
+    const QByteArray three = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD";
+    row("not UTF-8, an overlong sequence", "x\xE0\x80\x80y.d10", "x" + three + "y.d10",
+        u"x\uFFFD\uFFFD\uFFFDy.d10"_qs);
+    row("not UTF-8, a surrogate", "x\xED\xA0\x80y.d10", "x" + three + "y.d10",
+        u"x\uFFFD\uFFFD\uFFFDy.d10"_qs);
 }
 
 // A file shorter than a whole bank is scanned like any other, but neither program gives it a
-// verdict without saying how short it is: an emptied bank is not called fine.
+// verdict without saying how short it is: an emptied bank is not called fine; nor one longer
+// than a bank, whose bytes past it are never listed.
 void TestBothPrograms::shortFilesAreCalledShort_data()
 {
     QTest::addColumn<int>("size");
@@ -127,6 +136,9 @@ void TestBothPrograms::shortFilesAreCalledShort_data()
     QTest::newRow("29,440 bytes")
         << 29440 << QByteArray("The file is only 29,440 bytes long; a whole bank has 29,441.");
     QTest::newRow("29,441 bytes") << 29441 << QByteArray();
+    QTest::newRow("29,442 bytes") << 29442
+                                  << QByteArray("The file is 29,442 bytes long; a whole bank has "
+                                                "29,441.");
 }
 
 void TestBothPrograms::shortFilesAreCalledShort()

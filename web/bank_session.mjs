@@ -287,7 +287,8 @@ export async function repairBanks(core, files, outputs,
   const ahead = new Map();
   const readAhead = (index) => {
     const entry = files[index];
-    if (!entry || ahead.has(entry.path) || !isBank(entry) || entry.file.size > PrefetchLimit)
+    if (!entry || ahead.has(entry.path) || !isBank(entry) || entry.file.size > PrefetchLimit ||
+        entry.file.unreadable)
       return;
     const { file } = entry;
     const bytes = file.read ? file.read(0, file.size)
@@ -321,6 +322,10 @@ export async function repairBanks(core, files, outputs,
   const run = new core.BankRun(runFiles, outputs.inArchive);
   let done = 0;
   for (const [index, entry] of files.entries()) {
+    if (entry.file.unreadable) {
+      run.unreadable(entry.path, entry.file.unreadable);
+      continue;
+    }
     if (!isBank(entry)) {
       run.skip(entry.path);
       continue;

@@ -337,6 +337,11 @@ public:
     val repair(const std::string &path) { return rowOf(m_batch.repair(path)); }
     // A file that is no bank, and a bank not started (the run was cancelled).
     val skip(const std::string &path) { return rowOf(m_batch.skip(path)); }
+    // A file the browser could not hand over, for its `reason`.
+    val unreadable(const std::string &path, const std::string &reason)
+    {
+        return rowOf(m_batch.unreadable(path, reason));
+    }
     val notStart(const std::string &path) { return rowOf(m_batch.notStart(path)); }
     // What the run wrote went nowhere (no archive was made), for `why`.
     void notDelivered(const std::string &why) { m_batch.notDelivered(why); }
@@ -409,6 +414,7 @@ EMSCRIPTEN_BINDINGS(brindle_core)
         .constructor<val, bool>()
         .function("repair", &BankRun::repair)
         .function("skip", &BankRun::skip)
+        .function("unreadable", &BankRun::unreadable)
         .function("notStart", &BankRun::notStart)
         .function("notDelivered", &BankRun::notDelivered)
         .function("rows", &BankRun::rows)

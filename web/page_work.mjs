@@ -27,6 +27,8 @@ let readsFiles = false;
 let holdsReads = false;
 const chosenFile = ({ number, name, size, file }) => ({
   name, size,
+  // The browser's reason where it could not hand the file over at all.
+  unreadable: file.unreadable,
   read: async (from, to) => {
     if (holdsReads) await ask("beforeRead", from);
     return readsFiles ? new Uint8Array(await file.slice(from, to).arrayBuffer())

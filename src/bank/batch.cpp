@@ -120,6 +120,14 @@ const BatchRow &Batch::skip(const std::string &path)
     return m_rows.emplace_back(rowOf(path, BatchRow::Result::Skipped));
 }
 
+const BatchRow &Batch::unreadable(const std::string &path, std::string_view reason)
+{
+    BatchRow &row = m_rows.emplace_back(rowOf(path, BatchRow::Result::Failed));
+    const FileFailure failure(streamFailureText("read", m_show(path), reason));
+    row.failure = CommandFailure{failure.what(), {}, std::make_exception_ptr(failure)};
+    return row;
+}
+
 const BatchRow &Batch::notStart(const std::string &bankPath)
 {
     return m_rows.emplace_back(rowOf(bankPath, BatchRow::Result::NotStarted));

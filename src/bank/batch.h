@@ -79,6 +79,9 @@ public:
     const BatchRow &repair(const std::string &bankPath);
     // A file of the run that is no bank, and a bank not started (the run was cancelled).
     const BatchRow &skip(const std::string &path);
+    // A file the front end could not open at all, for `reason` (a browser that cannot hand over
+    // a file whose name is not UTF-8): a failure of its own, whatever its name.
+    const BatchRow &unreadable(const std::string &path, std::string_view reason);
     const BatchRow &notStart(const std::string &bankPath);
     // The run's outputs never reached the user (an archive not made, for `why`): the rows that
     // wrote them say so.

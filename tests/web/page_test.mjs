@@ -242,6 +242,10 @@ test("a damaged bank: the repaired copy and the list, as the command line writes
   // Nothing listed yet reads as no list at all, not as a list without errors.
   assert.equal(chosen.listShows, false);
   assert.equal(chosen.busyShows, false);
+  // A folder is offered where the engine chooses folders; WebKitGTK chooses files alone, and
+  // the page says what to do there instead.
+  assert.deepEqual(await page.evaluate(`[${drawn("folder")}, ${drawn("no-folder-chooser")}]`),
+                   engine === "webkit" ? [false, true] : [true, false]);
 
   const repaired = await press(page, "repair");
   // The command line's words, and where the page put the file.
@@ -928,6 +932,42 @@ if (engine === "chromium" && routes.includes("many banks")) {
     assert.deepEqual([...named.keys()].sort(),
                      [...manyExpected.keys()].filter((name) => !name.includes("line_feed")).sort());
     for (const [name, bytes] of named) assertSameBytes(bytes, manyExpected.get(name), name);
+  });
+}
+
+if (engine === "chromium" && routes.includes("many banks")) {
+  // Chromium cannot open a file whose name is not UTF-8 (copied from an old Windows disk): that
+  // one gets its row, with the browser's reason, and the rest of the folder is repaired.
+  // Chromium's folder input reads a backslash in a folder's name as a separator; the page joins
+  // the pieces again, and the archive writes the backslashes "_" as in file names.
+  test("a folder chosen whose folder has backslashes in its name: one folder in the archive",
+       async () => {
+    const tree = join(work, "backslashes");
+    mkdirSync(join(tree, "bs\\..\\..\\dir"), { recursive: true });
+    writeFileSync(join(tree, "bs\\..\\..\\dir", "x.d10"), withErrorsAt(cleanBank(), [300]));
+    const page = await openPage();
+    const run = await pressWith(page, () => page.chooseFiles("#folder", [tree]), async () => {}, 300000);
+    assert.deepEqual([...unpacked(run.files).keys()].sort(),
+                     ["backslashes/bs_.._.._dir/corr-x.d10", "backslashes/bs_.._.._dir/err-x.txt"]);
+  });
+
+  test("a folder dropped with a name that is not UTF-8: the rest repaired, that one's row says why",
+       async () => {
+    const folder = join(work, "latin-1");
+    mkdirSync(folder, { recursive: true });
+    const damaged = withErrorsAt(cleanBank(), [300]);
+    writeFileSync(join(folder, "ok.d10"), damaged);
+    writeFileSync(Buffer.concat([Buffer.from(`${folder}/caf`), Buffer.from([0xe9]), Buffer.from(".d10")]),
+                  damaged);
+    const page = await openPage();
+    const run = await pressWith(page, () => page.dropFiles([folder]), async () => {}, 300000);
+    const rows = await summaryRows(page);
+    assert.match(run.message, /^2 banks: 1 repaired, 0 without errors, 1 failed; 0 other files skipped; 1 file with a name this browser could not read in full;/, JSON.stringify(rows));
+    assert.deepEqual([...unpacked(run.files).keys()].sort(), ["latin-1/corr-ok.d10", "latin-1/err-ok.txt"]);
+    const other = rows.find(([path]) => !path.endsWith("ok.d10"));
+    assert.ok(other, String(rows.map(([path]) => path)));
+    // Chromium gives such a file no name at all: the replacement character stands for it.
+    assert.match(other[2], /^Cannot read file "latin-1\/\ufffd"\. .+/);
   });
 }
 
