@@ -85,6 +85,11 @@ async function downloadTime(engine, page, bank, route) {
     await tab.waitFor("!document.getElementById('repair').disabled");
     const start = performance.now();
     await tab.evaluate("window.pressedAt = performance.now(); document.getElementById('repair').click()");
+    // The page's copy goes to the downloads as its message is closed, at once here.
+    if (page === "page") {
+      await tab.waitFor("document.getElementById('message').open", 600000);
+      await tab.evaluate("document.getElementById('ok').click()");
+    }
     const done = await finishedDownload(downloads, statSync(bank).size);
     const seconds = done ? (performance.now() - start) / 1000 : null;
     if (route) longestTasks.push({ engine, size: statSync(bank).size, route,
@@ -115,6 +120,9 @@ async function manyBanksTime(engine, folder, page = "page") {
     for (let size = -1; ;) {
       await new Promise((done) => setTimeout(done, 20));
       if (performance.now() - start > 120000) return null;
+      // The page's archive goes to the downloads as its message is closed, at once here.
+      if (page === "page" && await tab.evaluate("document.getElementById('message').open"))
+        await tab.evaluate("document.getElementById('ok').click()");
       const now = readdirSync(downloads).includes("brindle-fixer-outputs.zip") ? statSync(archive).size : -1;
       if (now > 0 && now === size) break;
       size = now;

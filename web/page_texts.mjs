@@ -25,14 +25,14 @@ const Archive = {
     "brindle-fixer-cli.",
 };
 const Texts = {
-  handedOver: "This page handed it to your browser's downloads.",
+  handedOver: "Closing this message hands it to your browser's downloads.",
   noFileChosen: (what = Copy) => `${what.name} was not saved: no file was chosen for it.`,
   sameAsBank: (name) => `The repaired copy was not saved: "${name}" is the bank's own name, ` +
     "and the bank is never replaced.",
   notWritten: (failure, what = Copy) => `${what.name} could not be saved: ${
     failure && failure.message || failure}`,
-  archiveHandedOver: "This page handed the archive brindle-fixer-outputs.zip, with every " +
-    "file written, to your browser's downloads.",
+  archiveHandedOver: "Closing this message hands the archive brindle-fixer-outputs.zip, with " +
+    "every file written, to your browser's downloads.",
   archiveSavedAs: (name) => `The archive, with every file written, was saved as "${
     core.visibleName(name)}".`,
   nothingToArchive: "No archive was made: no bank needed a file written.",
@@ -50,8 +50,8 @@ const Texts = {
     : `none of the ${count} files you chose is`} a .d10 bank file.`,
   progress: (done, total, path) => `Bank ${done + 1} of ${total}: ${path}`,
   progressSpoken: (done, total) => `Bank ${done + 1} of ${total}`,
-  summaryHandedOver: "This page handed the summary, brindle-fixer-summary.txt, to your " +
-    "browser's downloads.",
+  summaryHandedOver: "Closing this message hands the summary, brindle-fixer-summary.txt, to " +
+    "your browser's downloads.",
   notRead: (failure) => `No bank was repaired: what was dropped could not be read (${
     failure && failure.message || failure}). Choose the banks with Load several banks, or their ` +
     "folder with Load a folder of banks, instead.",

@@ -125,7 +125,7 @@ before(async () => {
 });
 after(() => rmSync(work, { recursive: true, force: true }));
 
-const InDownloads = "\nThis page handed it to your browser's downloads.";
+const InDownloads = "\nClosing this message hands it to your browser's downloads.";
 
 // The ways a page may save a copy, set up before the page's own scripts: the largest copy it
 // keeps in memory, and its save dialog, replaced (by one that answers with a file of the
@@ -195,8 +195,10 @@ async function press(page, button, afterMessage) {
 const actionsRun = (page) => page.evaluate("performance.getEntriesByName('action').length");
 
 // The same for the presses and choices of `script`, run at once in the page; also counts the
-// downloads and the actions the page ran for them. `afterMessage` runs while the message shows.
-async function pressWith(page, script, afterMessage = async () => {}, timeout = 120000) {
+// downloads and the actions the page ran for them. `afterMessage` runs while the message shows,
+// `afterClose` once it is closed, when the page has handed its files to the downloads.
+async function pressWith(page, script, afterMessage = async () => {}, timeout = 120000,
+                         afterClose = async () => {}) {
   const actionsBefore = await actionsRun(page);
   if (typeof script === "function") await script();
   else await page.evaluate(`(() => { ${script}; })()`);
@@ -210,6 +212,7 @@ async function pressWith(page, script, afterMessage = async () => {}, timeout = 
   // the presses, before the first message showed, as the page runs a press at once.
   await page.waitFor("!document.body.hasAttribute('aria-busy')");
   const actions = await actionsRun(page) - actionsBefore;
+  await afterClose();
   downloads.push(...await page.takeDownloads());
   const files = new Map(downloads.map(({ name, bytes }) => [name, bytes]));
   return { message, files, downloads: downloads.length, actions };
@@ -547,9 +550,10 @@ if (routes.includes("huge")) {
     const page = await openPage({ picker: "none" });
     await choose(page, Huge);
     let copy;
-    const repaired = await pressWith(page, "document.getElementById('repair').click()", async () => {
+    const repaired = await pressWith(page, "document.getElementById('repair').click()",
+                                     async () => {}, 300000, async () => {
       copy = await page.takeDownloadDigests();
-    }, 300000);
+    });
     assert.match(repaired.message, /^File "huge\.d10" has \d+ errors\.\nCorrected file was saved as "corr-huge\.d10" !!!\n/);
     assert.deepEqual(copy.map(({ name, failure }) => [name, failure]), [[`corr-${Huge}`, undefined]]);
     const { size, digests } = copy[0];
@@ -568,6 +572,9 @@ if (engine === "chromium" && routes.includes("in memory")) {
     assert.equal(await actionsRun(page), 1);
     assert.match(await page.evaluate("document.getElementById('message-text').textContent"),
                  /^File "Other\.D10" has 1 errors\./);
+    // The copy goes to the downloads as the message closes, not under it.
+    assert.deepEqual(await page.takeDownloads(), []);
+    await page.evaluate("document.getElementById('ok').click()");
     assert.deepEqual((await page.takeDownloads()).map(({ name }) => name), ["corr-Other.D10"]);
   });
 }
@@ -690,7 +697,7 @@ if (routes.includes("many banks")) {
     await page.evaluate(`document.getElementById(${JSON.stringify(manyInput)}).focus()`);
     const run = await pressWith(page, () => chooseMany(page), async () => {}, 300000);
     assert.ok(run.message.startsWith(chosenTotals()), run.message);
-    assert.match(run.message, /error bytes in all\.\nThis page handed the archive/);
+    assert.match(run.message, /error bytes in all\.\nClosing this message hands the archive/);
     const outputs = unpacked(run.files);
     assertSameOutputs(byName(outputs), chosenExpected());
     const rows = await summaryRows(page);
@@ -864,7 +871,7 @@ if (routes.includes("many banks")) {
     const run = await pressWith(page, () => page.chooseFiles("#banks", ["one.d10", "two.d10", "video.mp4"]
       .map((name) => join(folder, name))), async () => {}, 300000);
     assert.equal(run.message, "2 banks: 2 repaired, 0 without errors, 0 failed; 1 other file skipped; " +
-                 "2 error bytes in all.\nThis page handed the archive brindle-fixer-outputs.zip, with " +
+                 "2 error bytes in all.\nClosing this message hands the archive brindle-fixer-outputs.zip, with " +
                  "every file written, to your browser's downloads.");
     assert.deepEqual([...unpacked(run.files).keys()].sort(),
                      ["corr-one.d10", "corr-two.d10", "err-one.txt", "err-two.txt"]);
@@ -1030,7 +1037,7 @@ test("a dropped bank is taken whatever the case of its .d10; another file is ref
     // Several files are many banks, each repaired in turn; the bank shown stays.
     [[other, fileInPage("second.d10", cleanBank())],
      "2 banks: 1 repaired, 1 without errors, 0 failed; 0 other files skipped; 1 error byte in " +
-     "all.\nThis page handed the archive brindle-fixer-outputs.zip, with every file written, to " +
+     "all.\nClosing this message hands the archive brindle-fixer-outputs.zip, with every file written, to " +
      "your browser's downloads."],
   ]) {
     const refused = await pressWith(page, dropInPage(...files));

@@ -33,9 +33,10 @@ test(`the released page in ${engine}: a bank repaired and its list saved, as the
     for (const button of ["repair", "save-list"]) {
       await page.evaluate(`document.getElementById(${JSON.stringify(button)}).click()`);
       await page.waitFor("document.getElementById('message').open", 60000);
-      for (const { name, bytes } of await page.takeDownloads()) downloaded.set(name, bytes);
       await page.evaluate("document.getElementById('ok').click()");
       await page.waitFor("!document.body.hasAttribute('aria-busy')");
+      // Handed to the downloads as the message closes.
+      for (const { name, bytes } of await page.takeDownloads()) downloaded.set(name, bytes);
     }
     assert.deepEqual([...downloaded.keys()].sort(), ["corr-Piano.d10", "err-Piano.txt"]);
     assert.ok(Buffer.from(downloaded.get("corr-Piano.d10")).equals(expected.copy), "the copy");
