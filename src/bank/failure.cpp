@@ -2,6 +2,7 @@
 #include "messages.h"
 
 #include "names.h"
+#include "text_controls.h"
 
 #include <cctype>
 #include <cerrno>
@@ -70,6 +71,16 @@ FileFailure refusedOutput(const std::string &path, int error, bool isList)
     if (isList || error == ENAMETOOLONG)
         return FileFailure(streamFailureText("create", path, systemErrorReason(error)), path);
     return InOutError(error, path);
+}
+
+std::string errorBoxText(const std::exception &failure)
+{
+    // A failure's text is one line; whatever control it holds comes from a name.
+    std::string text = visibleText(withFullStop(failure.what()));
+    if (const auto *failed = dynamic_cast<const InOutError *>(&failure);
+        failed && !failed->outputPath().empty())
+        text.append("\r\n").append(visibleText(absolutePath(failed->outputPath())));
+    return text;
 }
 
 int inOutErrorCode(int error)

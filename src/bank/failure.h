@@ -1,5 +1,7 @@
 #pragma once
 
+#include "error_codes.h"
+
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -39,23 +41,6 @@ private:
     int m_code;
 };
 
-// Stands for "this is not a plain file" (a FIFO, socket or device) where an errno would go.
-inline constexpr int NotRegularFile = -1;
-// Stands for "this would overwrite the bank itself, or another bank of the same call".
-inline constexpr int SameAsBank = -2;
-// Stands for "the folder takes no new file", where the system says there is no such file
-// (as /proc does).
-inline constexpr int FolderTakesNoFiles = -3;
-// Stands for "the bank's access control list could not be read", so who may read an output of
-// it could not be told.
-inline constexpr int AccessListUnreadable = -4;
-// Stands for "the output's file system sets no permissions of a file's own (FAT, say), and those
-// it gives every file let more users read it than may read the bank".
-inline constexpr int FileSystemGivesMore = -5;
-// Stands for "the bank was written to while it was read", so its copy would be of neither
-// version.
-inline constexpr int BankChanged = -6;
-
 // The failures of opening and reading the bank and of creating an output, worded by
 // streamFailureText() with the system's description of `error`; the last names its output.
 FileFailure cannotOpen(const std::string &path, int error);
@@ -65,6 +50,12 @@ FileFailure cannotCreate(const std::string &path, int error);
 // text file that cannot be created, the copy by its input/output error, but a name too long as
 // the list's, which names it ("Invalid filename" would not); `path` as the run names it.
 FileFailure refusedOutput(const std::string &path, int error, bool isList);
+
+// A failure as the window's error box shows it: its text with a full stop (withFullStop()),
+// and for a failed input/output operation on an output file, whose table text does not say
+// which file ("File access denied."), that file's path in absolute form on a line of its own;
+// names in both with their controls made visible (visibleText()).
+std::string errorBoxText(const std::exception &failure);
 
 // Maps a Linux errno (or one of the values above) onto the input/output error codes:
 // ENOENT 2, ENOTDIR/ENAMETOOLONG 3, EMFILE/ENFILE 4, EACCES/EPERM/EROFS/EISDIR and refused

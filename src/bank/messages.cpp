@@ -1,6 +1,6 @@
 #include "messages.h"
 
-#include "failure.h"
+#include "error_codes.h"
 #include "layout.h"
 #include "names.h"
 #include "text_controls.h"
@@ -230,16 +230,6 @@ std::string withFullStop(std::string text)
 {
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
         text += '.';
-    return text;
-}
-
-std::string errorBoxText(const std::exception &failure)
-{
-    // A failure's text is one line; whatever control it holds comes from a name.
-    std::string text = visibleText(withFullStop(failure.what()));
-    if (const auto *failed = dynamic_cast<const InOutError *>(&failure);
-        failed && !failed->outputPath().empty())
-        text.append("\r\n").append(visibleText(absolutePath(failed->outputPath())));
     return text;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -123,12 +122,6 @@ std::string inOutErrorText(int code);
 // A failure's text as the error box shows it: with a full stop added when its last character's
 // code is above that of the full stop (so not after '.', '!', '"', a blank and the like).
 std::string withFullStop(std::string text);
-
-// A failure as the window's error box shows it: its text with a full stop (withFullStop()),
-// and for a failed input/output operation on an output file, whose table text does not say
-// which file ("File access denied."), that file's path in absolute form on a line of its own;
-// names in both with their controls made visible (visibleText()).
-std::string errorBoxText(const std::exception &failure);
 
 // The system's description of an error, without trailing blanks, control characters and full stops.
 std::string systemErrorReason(int error);
