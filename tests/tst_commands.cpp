@@ -1,4 +1,5 @@
 #include "support/BankFiles.h"
+#include "support/SlicedSource.h"
 
 #include <bank/error_list.h>
 #include <bank/failure.h>
@@ -272,12 +273,14 @@ void TestCommands::sessionShowsNamesByItsRule()
                                 terminal ? cli::terminalText : bank::visibleText);
     QCOMPARE(bytesOf(session.whyNothingToSave().value_or("")),
              "Nothing to save.\r\nFile \"" + name + "\" has not been checked yet.");
-    session.startScan();
-    session.scan(fixtures::cleanBank());
+    const fixtures::Bytes clean = fixtures::cleanBank();
+    SlicedSource cleanSource(clean, clean.size());
+    session.check({}, cleanSource);
     QCOMPARE(bytesOf(session.whyNothingToSave().value_or("")),
              "Nothing to save.\r\nFile \"" + name + "\" has no errors.");
-    session.startScan();
-    session.scan(fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+    const fixtures::Bytes damaged = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
+    SlicedSource damagedSource(damaged, damaged.size());
+    session.check({}, damagedSource);
     QVERIFY(!session.whyNothingToSave());
     QCOMPARE(bytesOf(session.repairMessage("corr-a\n\xC2\x9B.d10")),
              "File \"" + name + "\" has 1 errors.\r\nCorrected file was saved as \"corr-" + name +

@@ -1,5 +1,6 @@
 #include "support/FaultyFiles.h"
 #include "support/RepairedBanks.h"
+#include "support/SlicedSource.h"
 
 #include <bank/bank_io.h>
 #include <bank/failure.h>
@@ -73,25 +74,6 @@ Bytes slice(const Bytes &bytes, std::size_t from, std::size_t length)
     return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
                  bytes.begin() + static_cast<std::ptrdiff_t>(end));
 }
-
-// A bank handed over `size` bytes at a time, as a browser's file or a pipe may hand it.
-class SlicedSource : public bank::BankSource
-{
-public:
-    SlicedSource(const Bytes &bank, std::size_t size) : m_bank(bank), m_size(size) {}
-    std::span<const std::uint8_t> next() override
-    {
-        const std::span<const std::uint8_t> view =
-            std::span(m_bank).subspan(m_at, std::min(m_size, m_bank.size() - m_at));
-        m_at += view.size();
-        return view;
-    }
-
-private:
-    const Bytes &m_bank;
-    std::size_t m_size;
-    std::size_t m_at = 0;
-};
 
 // Outputs kept in memory, each whole once committed.
 class MemorySink : public bank::OutputSink

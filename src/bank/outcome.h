@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scan.h"
+
 #include <exception>
 #include <optional>
 #include <string>
@@ -24,15 +26,17 @@ struct CommandFailure
     std::exception_ptr thrown;
 };
 
-// The whole result of the repair command: the list as it then shows, and whether it shows (once
-// an error byte is listed); the count of error bytes once the scan completed; the message, with
-// its notes (where the copy could not be written, the count in words); the outputs written; and
-// the failure that stopped it.
+// The whole result of the repair command (and of the check, its scan alone): the list as it
+// then shows, and whether it shows (once an error byte is listed); the count of error bytes once
+// the scan completed, and the error bytes found; the message, with its notes (where the copy
+// could not be written, the count in words); the outputs written; and the failure that stopped
+// it.
 struct RepairResult
 {
     std::string list;
     bool listShows = false;
     std::optional<int> errorCount;
+    std::vector<FoundError> found;
     std::string message;
     std::vector<std::string> written;
     std::optional<CommandFailure> failure;

@@ -83,32 +83,56 @@ std::string RepairSession::newList() const
     return newErrorList(codePageFileName(m_bankName));
 }
 
+void RepairSession::scanFrom(BankSource &source, std::span<const std::uint8_t> &view,
+                             std::vector<std::uint8_t> &head, RepairResult &result)
+{
+    const std::size_t wanted = startScan();
+    // The scan takes the bank's first bytes from the first views; those shorter than it wants
+    // are gathered first.
+    view = source.next();
+    if (!view.empty() && view.size() < wanted) {
+        head.assign(view.begin(), view.end());
+        while (head.size() < wanted) {
+            const std::span<const std::uint8_t> more = source.next();
+            if (more.empty())
+                break;
+            head.insert(head.end(), more.begin(), more.end());
+        }
+        view = head;
+    }
+    ScanResult found = scan(view.first(std::min(wanted, view.size())), source.size());
+    result.errorCount = found.errorCount();
+    result.listShows = listShows(found);
+    if (result.listShows)
+        result.list = withErrorLines(result.list, found);
+    result.found = std::move(found.found);
+}
+
+RepairResult RepairSession::check(std::string_view list, BankSource &source)
+{
+    RepairResult result;
+    result.list = list;
+    try {
+        std::span<const std::uint8_t> view;
+        std::vector<std::uint8_t> head;
+        scanFrom(source, view, head, result);
+        result.message = countMessage();
+    } catch (const FileFailure &failure) {
+        result.failure =
+            CommandFailure{failure.what(), failure.outputPath(), std::current_exception()};
+    }
+    return result;
+}
+
 RepairResult RepairSession::repair(std::string_view list, BankSource &source, OutputSink &sink,
                                    const Output &repaired)
 {
     RepairResult result;
     result.list = list;
     try {
-        const std::size_t wanted = startScan();
-        // The scan takes the bank's first bytes from the first views; those shorter than it
-        // wants are gathered first.
-        std::span<const std::uint8_t> view = source.next();
+        std::span<const std::uint8_t> view;
         std::vector<std::uint8_t> head;
-        if (!view.empty() && view.size() < wanted) {
-            head.assign(view.begin(), view.end());
-            while (head.size() < wanted) {
-                const std::span<const std::uint8_t> more = source.next();
-                if (more.empty())
-                    break;
-                head.insert(head.end(), more.begin(), more.end());
-            }
-            view = head;
-        }
-        const ScanResult found = scan(view.first(std::min(wanted, view.size())), source.size());
-        result.errorCount = found.errorCount();
-        result.listShows = listShows(found);
-        if (result.listShows)
-            result.list = withErrorLines(std::string(list), found);
+        scanFrom(source, view, head, result);
         if (!needsCopy()) {
             result.message = repairMessage({});
             return result;

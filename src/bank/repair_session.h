@@ -24,10 +24,10 @@ namespace bank {
 // end calls them once per command, with its own sources and sinks (the files for the window and
 // the command line, the browser's for the page). It touches no file itself.
 //
-// The repair command's steps, which repair() runs and the command line's check uses up to the
-// scan: startScan(), which says how many of the bank's first bytes the scan needs; scan() of
-// those bytes (fewer only when the bank is shorter); then, when needsCopy(), copy() of the
-// whole bank from its start in slices of any size and finishCopy(); and repairMessage().
+// The repair command's steps, which repair() runs (and check() up to the scan): the scan of the
+// bank's first bytes (fewer only when the bank is shorter); then, when needsCopy(), the copy of
+// the whole bank from its start in slices of any size (copy(), finishCopy()); and
+// repairMessage().
 class RepairSession
 {
 public:
@@ -47,21 +47,18 @@ public:
     // `name`, a file name or path, as this front end shows it.
     std::string shown(std::string_view name) const;
 
-    // A scan starts: nothing is known of the bank until it completes. Returns how many bytes
-    // from the bank's start the scan wants.
-    std::size_t startScan();
-    // The scan of the bank's first bytes, as startScan() asked for them; a shorter bank gives
-    // all it has. `bankSize` is the whole bank's, where known (a longer bank's note says it).
-    // The count is that of a completed scan from now on, and a copy starts afresh.
-    ScanResult scan(std::span<const std::uint8_t> firstBytes,
-                    std::optional<std::uint64_t> bankSize = std::nullopt);
-
     // The repair command, whole: the scan of the bank that `source` gives, its error lines added
     // to `list` (the list shown, in the code page), and where it has error bytes the
     // repaired copy of the whole bank, from the very bytes scanned, written as `repaired` into
     // `sink`. A failure ends the command and is part of its result, never thrown.
     RepairResult repair(std::string_view list, BankSource &source, OutputSink &sink,
                         const Output &repaired);
+
+    // The check command, whole: the repair command's scan of the bank that `source` gives,
+    // alone (the command line's check, the window's scan step): its error lines added to
+    // `list`, the error bytes found, and the count in words. Nothing is written; a failure is
+    // part of the result, never thrown.
+    RepairResult check(std::string_view list, BankSource &source);
 
     // The export command, whole: `list` (the list shown, in the code page) saved as `errorList`
     // into `sink`, where the completed scan the list comes from found error bytes; otherwise
@@ -110,6 +107,19 @@ public:
                                  KeptPrivate keptPrivate = KeptPrivate::No) const;
 
 private:
+    // A scan starts: nothing is known of the bank until it completes. Returns how many bytes
+    // from the bank's start the scan wants.
+    std::size_t startScan();
+    // The scan of the bank's first bytes, as startScan() asked for them; a shorter bank gives
+    // all it has. `bankSize` is the whole bank's, where known (a longer bank's note says it).
+    // The count is that of a completed scan from now on, and a copy starts afresh.
+    ScanResult scan(std::span<const std::uint8_t> firstBytes,
+                    std::optional<std::uint64_t> bankSize = std::nullopt);
+    // The scan of the bank `source` gives, from its first views (gathered into `head` where
+    // they are shorter than the scan wants), into `result`: the list, the count, the error
+    // bytes. `view` is left at the bytes read but not yet copied, from the bank's start.
+    void scanFrom(BankSource &source, std::span<const std::uint8_t> &view,
+                  std::vector<std::uint8_t> &head, RepairResult &result);
     std::string withBankSizeNote(std::string message) const;
 
     std::string m_bankName;

@@ -164,12 +164,21 @@ BankSource &BankFile::read(const std::string &bankPath, std::span<const FileIden
     return *this;
 }
 
-ScanResult BankFile::scan(const std::string &bankPath, RepairSession &session)
+RepairResult BankFile::check(const std::string &bankPath, RepairSession &session,
+                             std::string_view list)
 {
     startReading(bankPath, {});
-    const std::size_t wanted = session.startScan();
-    const std::span<const std::uint8_t> first = next();
-    return session.scan(first.first(std::min(wanted, first.size())), size());
+    RepairResult result = session.check(list, *this);
+    m_bank.close();
+    return result;
+}
+
+ScanResult BankFile::scan(const std::string &bankPath, RepairSession &session)
+{
+    const RepairResult checked = check(bankPath, session, {});
+    if (checked.failure)
+        std::rethrow_exception(checked.failure->thrown);
+    return ScanResult{checked.found};
 }
 
 } // namespace bank

@@ -42,9 +42,12 @@ public:
     // from its start; no output of it lands on the bank or any of `otherBanks`.
     BankSource &read(const std::string &bankPath, std::span<const FileIdentity> otherBanks);
 
-    // The scan alone, as the command line's check and the window's scan step run it. Throws
-    // the failures above: a scan never goes on with part of a bank, and `session` then knows
-    // nothing of it.
+    // The check command on the bank at `bankPath` (see RepairSession::check()): the repair's
+    // scan alone, its error lines added to `list`; the command line's check and the window's
+    // scan step run it. A failure is part of the result, as for the repair.
+    RepairResult check(const std::string &bankPath, RepairSession &session, std::string_view list);
+    // The same, for its error bytes alone; throws the failures above: a scan never goes on
+    // with part of a bank, and `session` then knows nothing of it.
     ScanResult scan(const std::string &bankPath, RepairSession &session);
 
     // Who may read the bank read last, as it was when it was opened; nothing before one was.
