@@ -203,19 +203,20 @@ void TestCommands::commands()
     QVERIFY(!repaired.failure);
     QCOMPARE(repaired.errorCount, std::optional<int>(errorCount));
     QCOMPARE(repaired.listShows, errorCount > 0);
-    const bank::Outcome saved =
+    const bank::RepairResult saved =
         bank::saveErrorList(bankPath, session, "list\r\n", outputs.errorList, repair.bankAccess());
+    QVERIFY(!saved.failure);
 
     QCOMPARE(bytesOf(repaired.message), repairMessage.replace("%OUT%", folder.c_str()));
     QCOMPARE(bytesOf(saved.message), saveMessage.replace("%OUT%", folder.c_str()));
     if (written.isEmpty()) {
-        QVERIFY(repaired.written.empty() && saved.writtenPath.empty());
+        QVERIFY(repaired.written.empty() && saved.written.empty());
         QCOMPARE(QDir(dir.filePath("banks")).entryList(QDir::Files), QStringList{"b.d10"});
     } else {
         const QString where = dir.filePath(written);
         QCOMPARE(repaired.written,
                  std::vector<std::string>{fixtures::native(where + "/corr-b.d10")});
-        QCOMPARE(QString::fromStdString(saved.writtenPath), where + "/err-b.txt");
+        QCOMPARE(saved.written, std::vector<std::string>{fixtures::native(where + "/err-b.txt")});
         QCOMPARE(fixtures::readFile(where + "/corr-b.d10"),
                  fixtures::asByteArray(bank::repairBytes(bytes)));
         QCOMPARE(fixtures::readFile(where + "/err-b.txt"), QByteArray("list\r\n"));

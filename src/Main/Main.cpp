@@ -58,11 +58,6 @@ QLabel *makeLabel(QWidget *parent, const char *name, QRect place, const QColor &
     return label;
 }
 
-void inform(const bank::Outcome &outcome)
-{
-    platform::showInformation(strings::fromNativePath(outcome.message));
-}
-
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
@@ -281,10 +276,13 @@ void TForm1::btnSaveClick()
 
 void TForm1::btnFileSaveClick()
 {
-    const bank::Outcome outcome = [this] {
+    const bank::RepairResult result = [this] {
         const platform::BusyCursor busy;
         return bank::saveErrorList(m_bankPathBytes, m_session, Memo1->text(),
                                    bank::outputsFor(m_bankPathBytes).errorList, m_bankAccess);
     }();
-    inform(outcome);
+    // As for the repair: a failure ends the command here, in the error box.
+    if (result.failure)
+        std::rethrow_exception(result.failure->thrown);
+    platform::showInformation(strings::fromNativePath(result.message));
 }

@@ -6,17 +6,15 @@
 
 namespace bank {
 
-Outcome saveErrorList(const std::string &bankPath, const RepairSession &session,
-                      std::string_view listText, const Output &errorList,
-                      const std::optional<ReadAccess> &source, std::span<const FileIdentity> banks)
+RepairResult saveErrorList(const std::string &bankPath, const RepairSession &session,
+                           std::string_view listText, const Output &errorList,
+                           const std::optional<ReadAccess> &source,
+                           std::span<const FileIdentity> banks)
 {
     TextFileSink sink(banks.empty() ? identitiesOf(std::span(&bankPath, 1))
                                     : std::vector<FileIdentity>(banks.begin(), banks.end()),
                       source);
-    const RepairResult exported = session.exportList(listText, sink, errorList);
-    if (exported.failure)
-        std::rethrow_exception(exported.failure->thrown);
-    return {exported.message, exported.written.empty() ? std::string() : exported.written[0]};
+    return session.exportList(listText, sink, errorList);
 }
 
 } // namespace bank

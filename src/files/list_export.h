@@ -22,10 +22,11 @@ namespace bank {
 // outputsFor()), and never over a bank:
 // `banks` are those of the call, this one among them; when empty, this bank alone. Who may
 // read the bank, and so the list, is `source`, as the scan that the list comes from found the
-// bank (BankFile::bankAccess()). Throws FileFailure when the save fails.
-Outcome saveErrorList(const std::string &bankPath, const RepairSession &session,
-                      std::string_view listText, const Output &errorList,
-                      const std::optional<ReadAccess> &source,
-                      std::span<const FileIdentity> banks = {});
+// bank (BankFile::bankAccess()). Returns the export command's whole result, as the repair's:
+// a failure of the save is part of it, never thrown.
+RepairResult saveErrorList(const std::string &bankPath, const RepairSession &session,
+                           std::string_view listText, const Output &errorList,
+                           const std::optional<ReadAccess> &source,
+                           std::span<const FileIdentity> banks = {});
 
 } // namespace bank
