@@ -32,6 +32,8 @@ const html = readFileSync(page, "utf8")
   .replaceAll("@LOAD_BANK@", asText(captions.loadBank))
   .replaceAll("@REPAIR@", asText(captions.repair))
   .replaceAll("@SAVE_LIST@", asText(captions.saveList))
+  .replaceAll("@BANK_NAME@", asText(captions.bankName))
+  .replaceAll("@ERROR_LIST@", asText(captions.errorList))
   .replace("/*@WASM@*/", () => pageScript)
   .replace("/*@WORK@*/", () => workScript)
   .replace("/*@TEXTS@*/", () => asScript(texts));

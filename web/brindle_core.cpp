@@ -390,6 +390,8 @@ val captions()
     captions.set("loadBank", std::string(bank::LoadBankCaption));
     captions.set("repair", std::string(bank::RepairCaption));
     captions.set("saveList", std::string(bank::SaveListCaption));
+    captions.set("bankName", std::string(bank::BankNameCaption));
+    captions.set("errorList", std::string(bank::ErrorListCaption));
     return captions;
 }
 

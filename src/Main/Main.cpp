@@ -73,7 +73,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     Label6 = makeLabel(this, "Label6", {135, 16, 5, 23}, Qt::red);
     // "Bank name:" names the label that shows it, for screen readers.
     Label4->setBuddy(Label6);
-    Label6->setAccessibleDescription(QStringLiteral("Bank name"));
+    Label6->setAccessibleDescription(caption(bank::BankNameCaption).chopped(1)); // without ':'
 
     btnSave = makeButton(this, "btnSave", caption(bank::RepairCaption), {16, 48, 233, 57}, true);
     btnSave->setFont(platform::sansSerifBold12());
@@ -85,7 +85,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     Memo1 = new platform::ErrorListBox(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(16, 120, 233, 241);
-    Memo1->setAccessibleName(QStringLiteral("Error list"));
+    Memo1->setAccessibleName(caption(bank::ErrorListCaption));
     Memo1->setAccessibleDescription(
         QStringLiteral("F6 moves into the list from the buttons; Escape or Tab leaves it."));
     // A bank dropped anywhere on the window opens it, also over the list.
@@ -135,7 +135,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
 
 void TForm1::showBank(const QString &path)
 {
-    platform::setLabelText(*Label4, QStringLiteral("Bank name:"));
+    platform::setLabelText(*Label4, caption(bank::BankNameCaption));
     BankPath = path;
     m_bankPathBytes = strings::toNativePath(path);
     platform::setLabelText(*Label6, platform::visibleText(strings::fromNativePath(

@@ -20,6 +20,9 @@ inline constexpr std::string_view RepairCaption = "Repair sound bank and save";
 inline constexpr std::string_view SaveListCaption = "Save errors info to file";
 inline constexpr std::string_view OtherBankCaption = "Choose other bank";
 inline constexpr std::string_view ExitCaption = "Exit";
+// What stands before the bank's name, and what the error list is called to a screen reader.
+inline constexpr std::string_view BankNameCaption = "Bank name:";
+inline constexpr std::string_view ErrorListCaption = "Error list";
 
 // The repair command found no error byte.
 std::string noErrorsMessage(std::string_view name);

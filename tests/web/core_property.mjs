@@ -344,10 +344,13 @@ test("the same faults give the same results as on the command line", async () =>
 
 // The page is built with the captions the windows show, from the core, each in its place.
 test("the page's controls carry the core's captions", async () => {
-  const { loadBank, repair, saveList } = (await loadCore()).captions();
+  const { loadBank, repair, saveList, bankName, errorList } = (await loadCore()).captions();
   const page = readFileSync(resolve(buildWeb, "brindle-fixer.html"), "utf8");
-  assert.deepEqual([loadBank, repair, saveList],
-                   ["Load bank file", "Repair sound bank and save", "Save errors info to file"]);
+  assert.deepEqual([loadBank, repair, saveList, bankName, errorList],
+                   ["Load bank file", "Repair sound bank and save", "Save errors info to file",
+                    "Bank name:", "Error list"]);
+  assert.ok(page.includes(`<p id="bank-name" aria-live="polite" data-caption="${bankName}">`));
+  assert.ok(page.includes(`<label for="list">${errorList}</label>`));
   assert.ok(page.includes(`<label for="bank">${loadBank}</label>`));
   assert.ok(page.includes(`<button type="button" id="repair" disabled>${repair}</button>`));
   assert.ok(page.includes(`<button type="button" id="save-list" disabled>${saveList}</button>`));

@@ -575,6 +575,7 @@ if (engine === "chromium" && routes.includes("in memory")) {
     // The copy goes to the downloads as the message closes, not under it.
     assert.deepEqual(await page.takeDownloads(), []);
     await page.evaluate("document.getElementById('ok').click()");
+    await page.waitFor("!document.body.hasAttribute('aria-busy')"); // the action has ended
     assert.deepEqual((await page.takeDownloads()).map(({ name }) => name), ["corr-Other.D10"]);
   });
 }
