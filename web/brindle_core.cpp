@@ -109,12 +109,6 @@ void throwIfFailed(const val &answer, const std::string &outputPath,
 // A failure as the page says it: one about an output names it, in the command line's words.
 std::string failureText(const bank::CommandFailure &failure)
 {
-    try {
-        std::rethrow_exception(failure.thrown);
-    } catch (const bank::Cancelled &) {
-        return bank::copyCancelledText();
-    } catch (...) {
-    }
     return failure.outputPath.empty()
                ? bank::withFullStop(failure.text)
                : bank::cannotWriteText(bank::visibleText(failure.outputPath), failure.text);
@@ -217,10 +211,13 @@ public:
         result.set("list", bank::listToDisplay(repaired.list));
         result.set("listShows", repaired.listShows);
         result.set("errors", repaired.errorCount ? val(*repaired.errorCount) : val::undefined());
-        result.set("failed", repaired.failure.has_value());
+        // A cancelled repair, like a failed one, may be pressed again.
+        result.set("failed", repaired.failure.has_value() || repaired.cancelled);
         std::string message = repaired.message;
         if (repaired.failure)
             message += (message.empty() ? "" : "\n") + failureText(*repaired.failure);
+        else if (repaired.cancelled)
+            message += (message.empty() ? "" : "\n") + bank::copyCancelledText();
         else if (!repaired.written.empty())
             message += outputs.note();
         result.set("message", shown(message));

@@ -5,6 +5,7 @@
 #include "repair_copy.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
@@ -15,6 +16,14 @@
 // and the command line, the browser's files for the page. Each throws FileFailure, with the text
 // the user is shown, when it fails.
 namespace bank {
+
+// The user's Cancel, which a sink throws to give up the output being written: no failure of a
+// file, and worded as none (see RepairResult::cancelled).
+class Cancelled : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "cancelled"; }
+};
 
 // The bytes of one bank, from its start.
 class BankSource

@@ -85,14 +85,11 @@ const BatchRow &Batch::repair(const std::string &bankPath)
     for (const std::string &written : result.written)
         m_written.emplace(m_files.key(written), written);
     row.failure = result.failure;
+    if (result.cancelled) {
+        row.result = BatchRow::Result::Cancelled;
+        return row;
+    }
     if (result.failure) {
-        try {
-            std::rethrow_exception(result.failure->thrown);
-        } catch (const Cancelled &) {
-            row.result = BatchRow::Result::Cancelled;
-            return row;
-        } catch (...) {
-        }
         row.result = BatchRow::Result::Failed;
         return row;
     }
@@ -104,6 +101,11 @@ const BatchRow &Batch::repair(const std::string &bankPath)
         return row;
     const RepairResult exported =
         session.exportList(result.list, m_files.listSink(), outputs.errorList);
+    if (exported.cancelled) {
+        // The copy stands, whole, but the run was cancelled before its list was.
+        row.result = BatchRow::Result::Cancelled;
+        return row;
+    }
     if (exported.failure) {
         // The copy stands, as it was written whole before the list.
         row.failure = exported.failure;
@@ -152,7 +154,7 @@ std::string Batch::rowText(const BatchRow &row, bool inArchive) const
     case BatchRow::Result::Clean:
         return row.outcomes.empty() ? std::string() : row.outcomes.front().message;
     case BatchRow::Result::Cancelled:
-        return notWrittenRow(row.notDelivered ? *row.notDelivered : Cancelled().what());
+        return notWrittenRow(row.notDelivered ? *row.notDelivered : cancelledReason());
     case BatchRow::Result::Written: {
         std::vector<std::string> shown;
         for (const Outcome &outcome : row.outcomes)

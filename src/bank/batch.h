@@ -56,13 +56,6 @@ struct BatchRow
     std::optional<std::string> notDelivered; // why what it wrote went nowhere
 };
 
-// A failure that is the user's Cancel: the output being written is given up.
-class Cancelled : public FileFailure
-{
-public:
-    Cancelled() : FileFailure("cancelled") {}
-};
-
 // One run over many banks, the command line's call or the page's choice: each bank is repaired
 // in turn, with its error list when the run asks for it; both names of a bank's outputs are
 // decided before either is written, and no output replaces one that an earlier bank of the run

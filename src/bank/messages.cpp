@@ -133,9 +133,14 @@ std::string notWrittenRow(std::string_view why)
     return "not written: " + std::string(why);
 }
 
+std::string cancelledReason()
+{
+    return "cancelled";
+}
+
 std::string notStartedRow()
 {
-    return "not started: cancelled";
+    return "not started: " + cancelledReason();
 }
 
 std::string copyCancelledText()

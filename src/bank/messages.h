@@ -75,6 +75,7 @@ std::string writtenRow(const std::vector<std::string> &outputs,
                        bool inArchive);          // "in the archive as \"a\" and \"b\""
 std::string notWrittenRow(std::string_view why); // "not written: {why}"
 std::string notStartedRow();                     // "not started: cancelled"
+std::string cancelledReason();                   // "cancelled", why a row wrote nothing
 // A repair cancelled while its copy was being made.
 std::string copyCancelledText(); // "Cancelled: no repaired copy was made."
 // How the files of a run ended, counted.

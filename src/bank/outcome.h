@@ -30,7 +30,7 @@ struct CommandFailure
 // then shows, and whether it shows (once an error byte is listed); the count of error bytes once
 // the scan completed, and the error bytes found; the message, with its notes (where the copy
 // could not be written, the count in words); the outputs written; and the failure that stopped
-// it.
+// it, or the Cancel.
 struct RepairResult
 {
     std::string list;
@@ -40,6 +40,8 @@ struct RepairResult
     std::string message;
     std::vector<std::string> written;
     std::optional<CommandFailure> failure;
+    // The user cancelled the command while it wrote its output, which was given up.
+    bool cancelled = false;
 };
 
 } // namespace bank

@@ -156,6 +156,8 @@ RepairResult RepairSession::repair(std::string_view list, BankSource &source, Ou
     } catch (const FileFailure &failure) {
         result.failure =
             CommandFailure{failure.what(), failure.outputPath(), std::current_exception()};
+    } catch (const Cancelled &) {
+        result.cancelled = true;
     }
     return result;
 }
@@ -182,6 +184,8 @@ RepairResult RepairSession::exportList(std::string_view list, OutputSink &sink,
     } catch (const FileFailure &failure) {
         result.failure =
             CommandFailure{failure.what(), failure.outputPath(), std::current_exception()};
+    } catch (const Cancelled &) {
+        result.cancelled = true;
     }
     return result;
 }
