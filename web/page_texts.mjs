@@ -5,7 +5,7 @@ const mebibytes = (size) => size >= 1 << 30 ? `${(size / 2 ** 30).toFixed(1)} Gi
                                             : `${Math.ceil(size / 2 ** 20)} MiB`;
 // What is saved: the repaired copy of one bank, or the archive of many banks' outputs; and
 // what to say when no route of the browser holds it, or its storage has too little room.
-const Copy = {
+export const Copy = {
   name: "The repaired copy",
   tooLarge: (size) => `A repaired copy of ${mebibytes(size)} is more than this browser can save ` +
     "from a page, so none was made. Repair the bank with the command line program " +
@@ -14,7 +14,7 @@ const Copy = {
     `browser has left for the page (${mebibytes(room)}), so none was made. Make room, or repair ` +
     "the bank with the command line program brindle-fixer-cli.",
 };
-const Archive = {
+export const Archive = {
   name: "The archive",
   tooLarge: (size) => `The archive of these banks' outputs could come to ${mebibytes(size)}, ` +
     "more than this browser can save from a page, so none was made. Choose fewer banks at a " +
@@ -24,7 +24,7 @@ const Archive = {
     "Make room, choose fewer banks at a time, or repair them with the command line program " +
     "brindle-fixer-cli.",
 };
-const Texts = {
+export const Texts = {
   handedOver: "Closing this message hands it to your browser's downloads.",
   noFileChosen: (what = Copy) => `${what.name} was not saved: no file was chosen for it.`,
   sameAsBank: (name) => `The repaired copy was not saved: "${name}" is the bank's own name, ` +
@@ -33,8 +33,8 @@ const Texts = {
     failure && failure.message || failure}`,
   archiveHandedOver: "Closing this message hands the archive brindle-fixer-outputs.zip, with " +
     "every file written, to your browser's downloads.",
-  archiveSavedAs: (name) => `The archive, with every file written, was saved as "${
-    core.visibleName(name)}".`,
+  archiveSavedAs: (shownName) => `The archive, with every file written, was saved as "${
+    shownName}".`,
   nothingToArchive: "No archive was made: no bank needed a file written.",
   writtenInPlace: "Every file written is in the folder you chose, beside its bank.",
   nothingInPlace: "No file was written into the folder you chose: no bank needed one.",

@@ -2,6 +2,13 @@
 // page's own thread only shows. The page asks for one command at a time (choose a bank, repair
 // it, save its list, repair many banks, cancel) and shows what each returns; what only the page
 // can do (the save dialog, the downloads, a test's hold on a run) the worker asks of it.
+// Bundled with what it imports into one script by esbuild (see CMakeLists.txt).
+
+import { Zip, ZipPassThrough } from "fflate";
+import { BankSession, CopyInMemory, CopyNotSaved, inRunOrder, repairBanks } from "./bank_session.mjs";
+import { Archive, Copy, Texts } from "./page_texts.mjs";
+
+/* global BrindleCore */ // the core's loader, a classic script that stands before this one
 
 let core = null;
 let memoryCopyLimit = 0;
@@ -154,7 +161,7 @@ function archiveOutputs() {
     });
     writing.catch(() => {});
   };
-  const zip = new fflate.Zip((failure, data, final) => {
+  const zip = new Zip((failure, data, final) => {
     if (failure) {
       writing = writing.then(() => { throw failure; });
       writing.catch(() => {});
@@ -182,7 +189,7 @@ function archiveOutputs() {
       return {
         write: async (bytes) => { parts.push(bytes.slice()); },
         close: async () => {
-          const file = new fflate.ZipPassThrough(entry);
+          const file = new ZipPassThrough(entry);
           file.os = 3; // Unix
           file.attrs = 0o100644 << 16;
           // fflate writes every streamed entry with a data descriptor, which its local header
@@ -201,7 +208,7 @@ function archiveOutputs() {
     finish: async () => {
       zip.end();
       await writing;
-      return closed.note.trim() ? Texts.archiveHandedOver : Texts.archiveSavedAs(closed.savedAs);
+      return closed.note.trim() ? Texts.archiveHandedOver : Texts.archiveSavedAs(core.visibleName(closed.savedAs));
     },
     abort: async () => {
       await writing.catch(() => {});
