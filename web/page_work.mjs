@@ -365,6 +365,7 @@ const commands = {
 // The page's messages: its first gives the core and the settings; then commands, each answered
 // by its id once done, Cancel, which the run in progress sees before its next write or bank,
 // and the answers to what the worker asked.
+let commandsDone = Promise.resolve(); // the commands taken so far, run in turn
 const ready = new Promise((resolve) => {
   onmessage = async ({ data }) => {
     if (data.answer) {
@@ -380,12 +381,16 @@ const ready = new Promise((resolve) => {
       readsFiles = await data.start.probe.arrayBuffer().then(() => true, () => false);
       resolve();
     } else {
-      await ready;
-      try {
-        postMessage({ reply: data.id, value: await commands[data.command](data.args) });
-      } catch (failure) {
-        postMessage({ reply: data.id, failure: String(failure && failure.message || failure) });
-      }
+      // One command at a time: while one awaits the browser, the core, suspended in it, may
+      // take no other call. Cancel and the page's answers are taken at once, above.
+      commandsDone = commandsDone.then(async () => {
+        await ready;
+        try {
+          postMessage({ reply: data.id, value: await commands[data.command](data.args) });
+        } catch (failure) {
+          postMessage({ reply: data.id, failure: String(failure && failure.message || failure) });
+        }
+      });
     }
   };
 });
