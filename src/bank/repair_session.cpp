@@ -63,16 +63,6 @@ void RepairSession::finishCopy(Pieces &out)
     m_copy.finish(out);
 }
 
-void RepairSession::copy(std::span<const std::uint8_t> slice, std::vector<std::uint8_t> &out)
-{
-    m_copy.feed(slice, out);
-}
-
-void RepairSession::finishCopy(std::vector<std::uint8_t> &out)
-{
-    m_copy.finish(out);
-}
-
 std::string RepairSession::repairedFileName() const
 {
     return bank::repairedFileName(m_bankName);

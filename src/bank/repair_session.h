@@ -70,17 +70,6 @@ public:
     // The error count of the completed scan the list comes from; nothing before one.
     std::optional<int> checkedErrorCount() const { return ErrorCount; }
 
-    // Whether the repair command goes on to write a copy: its scan found error bytes.
-    bool needsCopy() const { return ErrorCount.value_or(0) > 0; }
-
-    // The repaired copy of the next slice of the whole bank, appended to `out` as pieces that
-    // point into `slice` or at fillers; finishCopy() after the last slice.
-    void copy(std::span<const std::uint8_t> slice, Pieces &out);
-    void finishCopy(Pieces &out);
-    // The same, as bytes appended to `out`.
-    void copy(std::span<const std::uint8_t> slice, std::vector<std::uint8_t> &out);
-    void finishCopy(std::vector<std::uint8_t> &out);
-
     // "corr-{name}" and "err-{base}.txt".
     std::string repairedFileName() const;
     std::string errorListFileName() const;
@@ -93,9 +82,6 @@ public:
     // kept private, why it was (see the files' ReplacementFile).
     std::string repairMessage(std::string_view savedAs,
                               KeptPrivate keptPrivate = KeptPrivate::No) const;
-    // The same without the copy's line: the count of error bytes found, or that there are
-    // none, and the line on a short file.
-    std::string countMessage() const;
     // The line on a file shorter or longer than a whole bank, from the last scan; nothing for a
     // whole one.
     std::optional<std::string> bankSizeNote() const;
@@ -107,6 +93,16 @@ public:
                                  KeptPrivate keptPrivate = KeptPrivate::No) const;
 
 private:
+    // Whether the repair command goes on to write a copy: its scan found error bytes.
+    bool needsCopy() const { return ErrorCount.value_or(0) > 0; }
+    // The repaired copy of the next slice of the whole bank, appended to `out` as pieces that
+    // point into `slice` or at fillers; finishCopy() after the last slice.
+    void copy(std::span<const std::uint8_t> slice, Pieces &out);
+    void finishCopy(Pieces &out);
+    // The repair command's message without the copy's line: the count of error bytes found, or
+    // that there are none, and the line on a short file.
+    std::string countMessage() const;
+
     // A scan starts: nothing is known of the bank until it completes. Returns how many bytes
     // from the bank's start the scan wants.
     std::size_t startScan();
