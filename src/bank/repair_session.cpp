@@ -18,6 +18,20 @@ const std::string &wentTo(const Committed &committed, const std::string &own)
     return committed.savedAs.empty() ? own : committed.savedAs;
 }
 
+// Called where a command's catch has caught what ended it: a failure of a file, or the user's
+// Cancel, becomes part of its result; anything else goes on up.
+void takeEnding(RepairResult &result)
+{
+    try {
+        throw;
+    } catch (const FileFailure &failure) {
+        result.failure =
+            CommandFailure{failure.what(), failure.outputPath(), std::current_exception()};
+    } catch (const Cancelled &) {
+        result.cancelled = true;
+    }
+}
+
 } // namespace
 
 RepairSession::RepairSession(std::string bankName, ShowName show)
@@ -107,9 +121,8 @@ RepairResult RepairSession::check(std::string_view list, BankSource &source)
         std::vector<std::uint8_t> head;
         scanFrom(source, view, head, result);
         result.message = countMessage();
-    } catch (const FileFailure &failure) {
-        result.failure =
-            CommandFailure{failure.what(), failure.outputPath(), std::current_exception()};
+    } catch (...) {
+        takeEnding(result);
     }
     return result;
 }
@@ -143,11 +156,8 @@ RepairResult RepairSession::repair(std::string_view list, BankSource &source, Ou
         const Committed committed = copy->commit();
         result.written.push_back(wentTo(committed, repaired.path));
         result.message = repairMessage(wentTo(committed, repaired.named), committed.keptPrivate);
-    } catch (const FileFailure &failure) {
-        result.failure =
-            CommandFailure{failure.what(), failure.outputPath(), std::current_exception()};
-    } catch (const Cancelled &) {
-        result.cancelled = true;
+    } catch (...) {
+        takeEnding(result);
     }
     return result;
 }
@@ -171,11 +181,8 @@ RepairResult RepairSession::exportList(std::string_view list, OutputSink &sink,
         result.written.push_back(wentTo(committed, errorList.path));
         result.message =
             listSavedMessage(wentTo(committed, errorList.named), committed.keptPrivate);
-    } catch (const FileFailure &failure) {
-        result.failure =
-            CommandFailure{failure.what(), failure.outputPath(), std::current_exception()};
-    } catch (const Cancelled &) {
-        result.cancelled = true;
+    } catch (...) {
+        takeEnding(result);
     }
     return result;
 }
