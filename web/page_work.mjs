@@ -171,7 +171,7 @@ function archiveOutputs() {
     pendingSize += data.length;
     if (final || pendingSize >= 4 << 20) flush(final);
   });
-  return {
+  const archive = {
     entry: archiveEntry,
     key: (entry) => entry.normalize("NFC").toLowerCase(),
     takenBy: (earlier, entry) => earlier.normalize("NFC") === entry.normalize("NFC") ? "form" : "case",
@@ -185,6 +185,7 @@ function archiveOutputs() {
       target = await openOutput("brindle-fixer-outputs.zip", size, null, Archive);
     },
     open: async (entry) => {
+      await archive.check(entry);
       let parts = [];
       return {
         write: async (bytes) => { parts.push(bytes.slice()); },
@@ -215,6 +216,7 @@ function archiveOutputs() {
       if (target) await target.abort().catch(() => {});
     },
   };
+  return archive;
 }
 
 function concatenated(parts, size) {

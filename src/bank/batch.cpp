@@ -48,7 +48,7 @@ Batch::Batch(RunFiles &files, bool withLists, RepairSession::ShowName show)
 {
 }
 
-void Batch::checkOutput(const Output &output, OutputSink &sink, bool isList)
+void Batch::checkOutput(const Output &output, bool isList)
 {
     // Worded as the sink words the same refusal of that output (see refusedOutput()).
     if (const std::optional<int> refused = m_files.refusal(output.path))
@@ -61,7 +61,6 @@ void Batch::checkOutput(const Output &output, OutputSink &sink, bool isList)
                               ? takenByAnotherBankReason()
                               : m_files.takenReason(written->second, output.path),
                           output.path);
-    sink.check(output);
 }
 
 const BatchRow &Batch::repair(const std::string &bankPath)
@@ -72,9 +71,13 @@ const BatchRow &Batch::repair(const std::string &bankPath)
     RepairSession session{std::string(fileNamePart(bankPath)), m_show};
     const Outputs outputs = m_files.outputsOf(bankPath);
     CheckedSink sink(m_files.sink(), [&] {
-        checkOutput(outputs.repaired, m_files.sink(), false);
-        if (m_withLists)
-            checkOutput(outputs.errorList, m_files.listSink(), true);
+        checkOutput(outputs.repaired, false);
+        if (m_withLists) {
+            checkOutput(outputs.errorList, true);
+            // The copy's own sink refuses it as it is made, before anything is written; the
+            // list, made after the copy, is asked about now.
+            m_files.listSink().check(outputs.errorList);
+        }
     });
     const RepairResult result =
         session.repair(session.newList(), m_files.source(bankPath), sink, outputs.repaired);

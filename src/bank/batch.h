@@ -87,8 +87,8 @@ public:
     std::string totals() const;
 
 private:
-    // Throws where `output` may not be written: the run's refusals, then the sink's own.
-    void checkOutput(const Output &output, OutputSink &sink, bool isList);
+    // Throws where the run refuses `output` (the list's worded as the list's sink words it).
+    void checkOutput(const Output &output, bool isList);
 
     RunFiles &m_files;
     bool m_withLists;

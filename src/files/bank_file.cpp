@@ -89,18 +89,17 @@ bool BankFile::changedWhileRead()
     if (m_bank.changedSinceOpened())
         return true;
     // Times can stay as they were (a file system that keeps them to two seconds, a tool that
-    // sets them back): the bytes read first and last are read again.
-    std::vector<std::uint8_t> again(std::max(m_head.size(), m_buffered));
-    std::size_t got = 0;
+    // sets them back): the bytes read first and last are read again, the last read alone where
+    // it was the first (a bank of one read).
     const std::uint64_t lastRead = m_bank.size() - m_buffered;
-    for (const auto &[offset, bytes] :
-         {std::pair{std::uint64_t{0}, std::span<const std::uint8_t>(m_head)},
-          std::pair{lastRead, std::span<const std::uint8_t>(m_buffer).first(m_buffered)}}) {
-        if (m_bank.readFullyAt(offset, std::span(again).first(bytes.size()), got) != 0 ||
-            got != bytes.size() || !std::equal(bytes.begin(), bytes.end(), again.begin()))
-            return true;
-    }
-    return false;
+    std::vector<std::uint8_t> again(std::max(m_head.size(), m_buffered));
+    auto readAgain = [&](std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+        std::size_t got = 0;
+        return m_bank.readFullyAt(offset, std::span(again).first(bytes.size()), got) == 0 &&
+               got == bytes.size() && std::equal(bytes.begin(), bytes.end(), again.begin());
+    };
+    return (lastRead != 0 && !readAgain(0, m_head)) ||
+           !readAgain(lastRead, std::span<const std::uint8_t>(m_buffer).first(m_buffered));
 }
 
 std::optional<std::uint64_t> BankFile::size() const
