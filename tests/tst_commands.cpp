@@ -10,6 +10,7 @@
 #include <cli/terminal_text.h>
 #include <files/bank_file.h>
 #include <files/list_export.h>
+#include <files/perform.h>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -276,12 +277,12 @@ void TestCommands::sessionShowsNamesByItsRule()
              "Nothing to save.\r\nFile \"" + name + "\" has not been checked yet.");
     const fixtures::Bytes clean = fixtures::cleanBank();
     SlicedSource cleanSource(clean, clean.size());
-    session.check({}, cleanSource);
+    bank::perform(*session.check({}), cleanSource);
     QCOMPARE(bytesOf(session.whyNothingToSave().value_or("")),
              "Nothing to save.\r\nFile \"" + name + "\" has no errors.");
     const fixtures::Bytes damaged = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
     SlicedSource damagedSource(damaged, damaged.size());
-    session.check({}, damagedSource);
+    bank::perform(*session.check({}), damagedSource);
     QVERIFY(!session.whyNothingToSave());
     QCOMPARE(bytesOf(session.repairMessage("corr-a\n\xC2\x9B.d10")),
              "File \"" + name + "\" has 1 errors.\r\nCorrected file was saved as \"corr-" + name +

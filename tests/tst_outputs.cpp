@@ -9,6 +9,7 @@
 #include <bank/text_controls.h>
 #include <files/bank_file.h>
 #include <files/batch_files.h>
+#include <files/perform.h>
 #include <files/readers.h>
 #include <files/text_file.h>
 
@@ -890,7 +891,8 @@ void TestOutputs::bankChangedWhileRead()
             const std::vector<std::string> banks{path};
             bank::BatchFiles files(banks, {});
             bank::Batch batch(files, true, bank::visibleText);
-            const bank::BatchRow &row = batch.repair(path);
+            bank::perform(*batch.repair(path), files);
+            const bank::BatchRow &row = batch.rows().back();
             QCOMPARE(row.result, bank::BatchRow::Result::Failed);
             QCOMPARE(row.errorCount, std::optional<int>(1)); // the scan's count stands
             failed = QString::fromStdString(row.failure->text);

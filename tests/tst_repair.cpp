@@ -8,6 +8,7 @@
 #include <bank/repair_session.h>
 #include <bank/text_controls.h>
 #include <files/bank_file.h>
+#include <files/perform.h>
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -339,8 +340,8 @@ void TestRepair::repairCommandTakesTheBankInAnySlices()
     SlicedSource source(bank, sliceSize);
     MemorySink sink;
     bank::RepairSession session("b.d10", bank::visibleText);
-    const bank::RepairResult repaired =
-        session.repair(session.newList(), source, sink, bank::outputsFor("b.d10").repaired);
+    const bank::RepairResult repaired = bank::perform(
+        *session.repair(session.newList(), bank::outputsFor("b.d10").repaired), source, sink);
     QVERIFY(!repaired.failure);
     QCOMPARE(repaired.errorCount,
              std::optional<int>(bank::scanImage(fixtures::imageOf(bank)).errorCount()));

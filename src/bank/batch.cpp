@@ -9,25 +9,9 @@ namespace bank {
 
 namespace {
 
-// Where the batch writes a bank's copy: both of the bank's outputs are checked, against the
-// run's names and by their sinks (a folder in the way, a name too long), before the copy is
-// started, so that a refused bank leaves no file at all.
-class CheckedSink : public OutputSink
+// A command that has ended before it asked for anything.
+class Ended : public Command
 {
-public:
-    CheckedSink(OutputSink &files, std::function<void()> check)
-        : m_files(files), m_check(std::move(check))
-    {
-    }
-    std::unique_ptr<OutputFile> create(const Output &output) override
-    {
-        m_check();
-        return m_files.create(output);
-    }
-
-private:
-    OutputSink &m_files;
-    std::function<void()> m_check;
 };
 
 BatchRow rowOf(const std::string &path, BatchRow::Result result)
@@ -63,24 +47,118 @@ void Batch::checkOutput(const Output &output, bool isList)
                           output.path);
 }
 
-const BatchRow &Batch::repair(const std::string &bankPath)
+// The command of one bank of a run: the repair command, with both names of the bank's outputs
+// checked before the copy is started, so that a refused bank leaves no file at all, and the
+// export of its list after the copy; once it has ended, its row.
+// Its bank's session, made before the command that it serves.
+struct BankSession
 {
-    if (!isBankFileName(fileNamePart(bankPath)))
-        return skip(bankPath);
-    BatchRow &row = m_rows.emplace_back(rowOf(bankPath, BatchRow::Result::Clean));
-    RepairSession session{std::string(fileNamePart(bankPath)), m_show};
-    const Outputs outputs = m_files.outputsOf(bankPath);
-    CheckedSink sink(m_files.sink(), [&] {
-        checkOutput(outputs.repaired, false);
-        if (m_withLists) {
-            checkOutput(outputs.errorList, true);
-            // The copy's own sink refuses it as it is made, before anything is written; the
-            // list, made after the copy, is asked about now.
-            m_files.listSink().check(outputs.errorList);
+    RepairSession own;
+};
+
+class BankCommand : private BankSession, public RepairCommand
+{
+public:
+    BankCommand(Batch &batch, const std::string &bankPath, Outputs outputs)
+        : BankSession{RepairSession(std::string(fileNamePart(bankPath)), batch.m_show)},
+          RepairCommand(BankSession::own, BankSession::own.newList(), Mode::Repair,
+                        outputs.repaired, bankPath),
+          m_batch(batch), m_outputs(std::move(outputs))
+    {
+        // The bank is begun before it is read.
+        ask(Request(Request::Kind::Begin, bankPath));
+    }
+
+protected:
+    void copyWanted() override
+    {
+        try {
+            m_batch.checkOutput(m_outputs.repaired, false);
+            if (m_batch.m_withLists)
+                m_batch.checkOutput(m_outputs.errorList, true);
+        } catch (const FileFailure &) {
+            return endFor(std::current_exception());
         }
-    });
-    const RepairResult result =
-        session.repair(session.newList(), m_files.source(bankPath), sink, outputs.repaired);
+        if (!m_batch.m_withLists)
+            return RepairCommand::copyWanted();
+        // The copy's own sink refuses it as it is made, before anything is written; the list,
+        // made after the copy, is asked about now.
+        Request check(Request::Kind::Check, bank(), &m_outputs.errorList, true);
+        ask(std::move(check));
+    }
+
+    void copySaved() override
+    {
+        if (!m_batch.m_withLists)
+            return end();
+        m_repairResult = m_result;
+        m_result = RepairResult{};
+        m_listText = m_repairResult->list;
+        askCreate(m_outputs.errorList, true);
+    }
+
+    void onDone() override
+    {
+        switch (request().kind) {
+        case Request::Kind::Begin:
+            return askRead(bank());
+        case Request::Kind::Check:
+            return RepairCommand::copyWanted();
+        case Request::Kind::Create:
+        case Request::Kind::Write:
+            if (!m_repairResult)
+                return RepairCommand::onDone();
+            if (request().kind == Request::Kind::Write)
+                return askCommit();
+            m_whole = {reinterpret_cast<const std::uint8_t *>(m_listText.data()),
+                       m_listText.size()};
+            return askWrite(std::span(&m_whole, 1));
+        default:
+            return RepairCommand::onDone();
+        }
+    }
+
+    void onCommitted(const Committed &where) override
+    {
+        if (!m_repairResult)
+            return RepairCommand::onCommitted(where);
+        const std::string &path = where.savedAs.empty() ? m_outputs.errorList.path : where.savedAs;
+        m_result.written.push_back(path);
+        m_result.message = session().listSavedMessage(
+            where.savedAs.empty() ? m_outputs.errorList.named : where.savedAs, where.keptPrivate);
+        end();
+    }
+
+    void onEnded() override
+    {
+        // The bank's row is the run's result of it.
+        if (m_repairResult)
+            m_batch.record(bank(), *m_repairResult, &m_result);
+        else
+            m_batch.record(bank(), m_result, nullptr);
+    }
+
+private:
+    Batch &m_batch;
+    Outputs m_outputs;
+    std::optional<RepairResult> m_repairResult; // once the copy is saved and the list goes on
+    std::string m_listText;
+    Piece m_whole;
+};
+
+std::unique_ptr<Command> Batch::repair(const std::string &bankPath)
+{
+    if (!isBankFileName(fileNamePart(bankPath))) {
+        skip(bankPath);
+        return std::make_unique<Ended>();
+    }
+    return std::make_unique<BankCommand>(*this, bankPath, m_files.outputsOf(bankPath));
+}
+
+void Batch::record(const std::string &bankPath, const RepairResult &result,
+                   const RepairResult *exported)
+{
+    BatchRow &row = m_rows.emplace_back(rowOf(bankPath, BatchRow::Result::Clean));
     row.errorCount = result.errorCount;
     if (result.errorCount)
         row.outcomes.push_back(
@@ -90,34 +168,31 @@ const BatchRow &Batch::repair(const std::string &bankPath)
     row.failure = result.failure;
     if (result.cancelled) {
         row.result = BatchRow::Result::Cancelled;
-        return row;
+        return;
     }
     if (result.failure) {
         row.result = BatchRow::Result::Failed;
-        return row;
+        return;
     }
     // A clean bank has nothing to save, which its one message has said already.
     if (result.written.empty())
-        return row;
+        return;
     row.result = BatchRow::Result::Written;
-    if (!m_withLists)
-        return row;
-    const RepairResult exported =
-        session.exportList(result.list, m_files.listSink(), outputs.errorList);
-    if (exported.cancelled) {
+    if (!exported)
+        return;
+    if (exported->cancelled) {
         // The copy stands, whole, but the run was cancelled before its list was.
         row.result = BatchRow::Result::Cancelled;
-        return row;
+        return;
     }
-    if (exported.failure) {
+    if (exported->failure) {
         // The copy stands, as it was written whole before the list.
-        row.failure = exported.failure;
+        row.failure = exported->failure;
         row.result = BatchRow::Result::Failed;
-        return row;
+        return;
     }
-    row.outcomes.push_back({exported.message, exported.written.at(0)});
-    m_written.emplace(m_files.key(exported.written.at(0)), exported.written.at(0));
-    return row;
+    row.outcomes.push_back({exported->message, exported->written.at(0)});
+    m_written.emplace(m_files.key(exported->written.at(0)), exported->written.at(0));
 }
 
 const BatchRow &Batch::skip(const std::string &path)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "bank_io.h"
+#include "command.h"
 #include "failure.h"
 #include "names.h"
 #include "outcome.h"
 #include "repair_session.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,19 +59,21 @@ struct BatchRow
 };
 
 // One run over many banks, the command line's call or the page's choice: each bank is repaired
-// in turn, with its error list when the run asks for it; both names of a bank's outputs are
-// decided before either is written, and no output replaces one that an earlier bank of the run
-// wrote, nor one whose name differs from it in letter case alone where the files' key says
-// they are one. A failure ends one bank alone. The rows and the totals are the core's, which
-// every front end renders; names in them are shown by the front end's rule, `show`.
+// in turn by a command of its own (repair()), with its error list when the run asks for it; both
+// names of a bank's outputs are decided before either is written, and no output replaces one that
+// an earlier bank of the run wrote, nor one whose name differs from it in letter case alone where
+// the files' key says they are one. A failure ends one bank alone. The rows and the totals are the
+// core's, which every front end renders; names in them are shown by the front end's rule, `show`.
 class Batch
 {
 public:
     Batch(RunFiles &files, bool withLists, RepairSession::ShowName show);
 
-    // The repair of the bank at `bankPath` (see RepairSession::repair()), and the export of its
-    // list after it; its row. A file whose name is not a bank's is skipped, never read.
-    const BatchRow &repair(const std::string &bankPath);
+    // The command that repairs the bank at `bankPath` (see RepairSession::repair()), and
+    // exports its list after it: it begins the bank (Request::Kind::Begin), then reads it from
+    // the run's source of it; once it has ended, its row is the last of rows(). A file whose name
+    // is not a bank's is skipped, never read: its command has ended already.
+    std::unique_ptr<Command> repair(const std::string &bankPath);
     // A file of the run that is no bank, and a bank not started (the run was cancelled).
     const BatchRow &skip(const std::string &path);
     // A file the front end could not open at all, for `reason` (a browser that cannot hand over
@@ -87,6 +91,12 @@ public:
     std::string totals() const;
 
 private:
+    friend class BankCommand;
+
+    // The row of the bank at `bankPath`, from its repair's result and its list's export's, if
+    // that began.
+    void record(const std::string &bankPath, const RepairResult &result,
+                const RepairResult *exported);
     // Throws where the run refuses `output` (the list's worded as the list's sink words it).
     void checkOutput(const Output &output, bool isList);
 

@@ -18,21 +18,49 @@ const std::string &wentTo(const Committed &committed, const std::string &own)
     return committed.savedAs.empty() ? own : committed.savedAs;
 }
 
-// Called where a command's catch has caught what ended it: a failure of a file, or the user's
-// Cancel, becomes part of its result; anything else goes on up.
-void takeEnding(RepairResult &result)
-{
-    try {
-        throw;
-    } catch (const FileFailure &failure) {
-        result.failure =
-            CommandFailure{failure.what(), failure.outputPath(), std::current_exception()};
-    } catch (const Cancelled &) {
-        result.cancelled = true;
-    }
-}
-
 } // namespace
+
+// The export command of a session, in steps: create the list, write it whole, commit it.
+class ExportCommand : public Command
+{
+public:
+    ExportCommand(const RepairSession &session, std::string_view list, Output errorList)
+        : m_session(session), m_list(list), m_errorList(std::move(errorList))
+    {
+        m_result.list = m_list;
+        m_result.errorCount = session.ErrorCount;
+        m_result.listShows = session.needsCopy();
+        if (std::optional<std::string> why = session.whyNothingToSave()) {
+            m_result.message = std::move(*why);
+            end();
+            return;
+        }
+        askCreate(m_errorList, true);
+    }
+
+protected:
+    void onDone() override
+    {
+        if (request().kind == Request::Kind::Write)
+            return askCommit();
+        m_whole = {reinterpret_cast<const std::uint8_t *>(m_list.data()), m_list.size()};
+        askWrite(std::span(&m_whole, 1));
+    }
+
+    void onCommitted(const Committed &where) override
+    {
+        m_result.written.push_back(wentTo(where, m_errorList.path));
+        m_result.message =
+            m_session.listSavedMessage(wentTo(where, m_errorList.named), where.keptPrivate);
+        end();
+    }
+
+private:
+    const RepairSession &m_session;
+    std::string m_list;
+    Output m_errorList;
+    Piece m_whole;
+};
 
 RepairSession::RepairSession(std::string bankName, ShowName show)
     : m_bankName(std::move(bankName)), m_show(show)
@@ -87,104 +115,110 @@ std::string RepairSession::newList() const
     return newErrorList(codePageFileName(m_bankName));
 }
 
-void RepairSession::scanFrom(BankSource &source, std::span<const std::uint8_t> &view,
-                             std::vector<std::uint8_t> &head, RepairResult &result)
+std::unique_ptr<Command> RepairSession::repair(std::string_view list, const Output &repaired)
 {
-    const std::size_t wanted = startScan();
-    // The scan takes the bank's first bytes from the first views; those shorter than it wants
+    return std::make_unique<RepairCommand>(*this, list, RepairCommand::Mode::Repair, repaired);
+}
+
+std::unique_ptr<Command> RepairSession::check(std::string_view list)
+{
+    return std::make_unique<RepairCommand>(*this, list, RepairCommand::Mode::Check);
+}
+
+std::unique_ptr<Command> RepairSession::exportList(std::string_view list,
+                                                   const Output &errorList) const
+{
+    return std::make_unique<ExportCommand>(*this, list, errorList);
+}
+
+RepairCommand::RepairCommand(RepairSession &session, std::string_view list, Mode mode,
+                             Output repaired, std::string bank)
+    : m_session(session), m_mode(mode), m_repaired(std::move(repaired)), m_bank(std::move(bank))
+{
+    m_result.list = list;
+    session.startScan();
+    askRead(m_bank);
+}
+
+void RepairCommand::onBytes(std::span<const std::uint8_t> bytes, std::optional<std::uint64_t> size)
+{
+    if (m_copying) {
+        // The copy goes on with the bank's next bytes, or ends with its last.
+        m_pieces.clear();
+        m_lastWrite = bytes.empty();
+        if (m_lastWrite)
+            m_session.finishCopy(m_pieces);
+        else
+            m_session.copy(bytes, m_pieces);
+        return askWrite(m_pieces);
+    }
+    // The scan takes the bank's first bytes from the first reads; those shorter than it wants
     // are gathered first.
-    view = source.next();
-    if (!view.empty() && view.size() < wanted) {
-        head.assign(view.begin(), view.end());
-        while (head.size() < wanted) {
-            const std::span<const std::uint8_t> more = source.next();
-            if (more.empty())
-                break;
-            head.insert(head.end(), more.begin(), more.end());
-        }
-        view = head;
-    }
-    ScanResult found = scan(view.first(std::min(wanted, view.size())), source.size());
-    result.errorCount = found.errorCount();
-    result.listShows = listShows(found);
-    if (result.listShows)
-        result.list = withErrorLines(result.list, found);
-    result.found = std::move(found.found);
+    if (m_head.empty() && (bytes.empty() || bytes.size() >= ImageSize))
+        return scanned(bytes, size);
+    if (bytes.empty())
+        return scanned(m_head, size);
+    m_head.insert(m_head.end(), bytes.begin(), bytes.end());
+    if (m_head.size() >= ImageSize)
+        return scanned(m_head, size);
+    askRead(m_bank);
 }
 
-RepairResult RepairSession::check(std::string_view list, BankSource &source)
+void RepairCommand::scanned(std::span<const std::uint8_t> firstBytes,
+                            std::optional<std::uint64_t> size)
 {
-    RepairResult result;
-    result.list = list;
-    try {
-        std::span<const std::uint8_t> view;
-        std::vector<std::uint8_t> head;
-        scanFrom(source, view, head, result);
-        result.message = countMessage();
-    } catch (...) {
-        takeEnding(result);
+    ScanResult found =
+        m_session.scan(firstBytes.first(std::min<std::size_t>(ImageSize, firstBytes.size())), size);
+    m_result.errorCount = found.errorCount();
+    m_result.listShows = listShows(found);
+    if (m_result.listShows)
+        m_result.list = withErrorLines(m_result.list, found);
+    m_result.found = std::move(found.found);
+    if (m_mode == Mode::Check || !m_session.needsCopy()) {
+        m_result.message =
+            m_mode == Mode::Check ? m_session.countMessage() : m_session.repairMessage({});
+        return end();
     }
-    return result;
+    // What stands where the copy cannot be written: the count.
+    m_result.message = m_session.countMessage();
+    m_scanned = firstBytes;
+    copyWanted();
 }
 
-RepairResult RepairSession::repair(std::string_view list, BankSource &source, OutputSink &sink,
-                                   const Output &repaired)
+void RepairCommand::copyWanted()
 {
-    RepairResult result;
-    result.list = list;
-    try {
-        std::span<const std::uint8_t> view;
-        std::vector<std::uint8_t> head;
-        scanFrom(source, view, head, result);
-        if (!needsCopy()) {
-            result.message = repairMessage({});
-            return result;
-        }
-        // What stands where the copy cannot be written: the count.
-        result.message = countMessage();
-        const std::unique_ptr<OutputFile> copy = sink.create(repaired);
-        Pieces pieces;
-        while (!view.empty()) {
-            pieces.clear();
-            this->copy(view, pieces);
-            copy->write(pieces);
-            view = source.next();
-        }
-        pieces.clear();
-        finishCopy(pieces);
-        copy->write(pieces);
-        const Committed committed = copy->commit();
-        result.written.push_back(wentTo(committed, repaired.path));
-        result.message = repairMessage(wentTo(committed, repaired.named), committed.keptPrivate);
-    } catch (...) {
-        takeEnding(result);
-    }
-    return result;
+    askCreate(m_repaired, false);
 }
 
-RepairResult RepairSession::exportList(std::string_view list, OutputSink &sink,
-                                       const Output &errorList) const
+void RepairCommand::onDone()
 {
-    RepairResult result;
-    result.list = list;
-    result.errorCount = ErrorCount;
-    result.listShows = needsCopy();
-    if (std::optional<std::string> why = whyNothingToSave()) {
-        result.message = std::move(*why);
-        return result;
+    switch (request().kind) {
+    case Request::Kind::Create:
+        // The copy starts with the bytes scanned, read before it was asked for.
+        m_pieces.clear();
+        m_session.copy(m_scanned, m_pieces);
+        m_scanned = {};
+        m_copying = true;
+        return askWrite(m_pieces);
+    case Request::Kind::Write:
+        if (m_lastWrite)
+            return askCommit();
+        return askRead(m_bank);
+    default:
+        Command::onDone();
     }
-    try {
-        const std::unique_ptr<OutputFile> file = sink.create(errorList);
-        const Piece whole{reinterpret_cast<const std::uint8_t *>(list.data()), list.size()};
-        file->write(std::span(&whole, 1));
-        const Committed committed = file->commit();
-        result.written.push_back(wentTo(committed, errorList.path));
-        result.message =
-            listSavedMessage(wentTo(committed, errorList.named), committed.keptPrivate);
-    } catch (...) {
-        takeEnding(result);
-    }
-    return result;
+}
+
+void RepairCommand::onCommitted(const Committed &where)
+{
+    m_result.written.push_back(wentTo(where, m_repaired.path));
+    m_result.message = m_session.repairMessage(wentTo(where, m_repaired.named), where.keptPrivate);
+    copySaved();
+}
+
+void RepairCommand::copySaved()
+{
+    end();
 }
 
 std::string RepairSession::errorListFileName() const

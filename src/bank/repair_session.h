@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bank_io.h"
+#include "command.h"
 #include "error_list.h"
 #include "layout.h"
 #include "messages.h"
@@ -10,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,15 +21,10 @@
 namespace bank {
 
 // One chosen bank, from its choice to the choice of the next: its name, the count of its last
-// completed scan, and its two commands, the repair (repair()) and the export (exportList()),
-// each from a source or the list shown to a sink, each returning its whole result. Every front
-// end calls them once per command, with its own sources and sinks (the files for the window and
-// the command line, the browser's for the page). It touches no file itself.
-//
-// The repair command's steps, which repair() runs (and check() up to the scan): the scan of the
-// bank's first bytes (fewer only when the bank is shorter); then, when needsCopy(), the copy of
-// the whole bank from its start in slices of any size (copy(), finishCopy()); and
-// repairMessage().
+// completed scan, and its commands: the repair (repair()), its scan alone (check()) and the
+// export (exportList()), each a Command that asks for its reads and writes and ends with its
+// whole result. Every front end steps them with its own files (the POSIX files for the window
+// and the command line, the browser's for the page). It touches no file itself.
 class RepairSession
 {
 public:
@@ -47,25 +44,23 @@ public:
     // `name`, a file name or path, as this front end shows it.
     std::string shown(std::string_view name) const;
 
-    // The repair command, whole: the scan of the bank that `source` gives, its error lines added
-    // to `list` (the list shown, in the code page), and where it has error bytes the
-    // repaired copy of the whole bank, from the very bytes scanned, written as `repaired` into
-    // `sink`. A failure ends the command and is part of its result, never thrown.
-    RepairResult repair(std::string_view list, BankSource &source, OutputSink &sink,
-                        const Output &repaired);
+    // The repair command: the scan of the bank's first bytes, its error lines added to `list`
+    // (the list shown, in the code page), and where it has error bytes the repaired copy of the
+    // whole bank, from the very bytes scanned, written as `repaired`. A failure ends the command
+    // and is part of its result. The session must outlive the command.
+    std::unique_ptr<Command> repair(std::string_view list, const Output &repaired);
 
-    // The check command, whole: the repair command's scan of the bank that `source` gives,
-    // alone (the command line's check, the window's scan step): its error lines added to
-    // `list`, the error bytes found, and the count in words. Nothing is written; a failure is
-    // part of the result, never thrown.
-    RepairResult check(std::string_view list, BankSource &source);
+    // The check command: the repair command's scan alone (the command line's check, the
+    // window's scan): its error lines added to `list`, the error bytes found, and the count in
+    // words. Nothing is written.
+    std::unique_ptr<Command> check(std::string_view list);
 
-    // The export command, whole: `list` (the list shown, in the code page) saved as `errorList`
-    // into `sink`, where the completed scan the list comes from found error bytes; otherwise
-    // the message says why there is nothing to save, and nothing is written. Returns the same
-    // kind of result as the repair: the list, the count, the message with its note, the output
-    // written, and the failure, which is never thrown.
-    RepairResult exportList(std::string_view list, OutputSink &sink, const Output &errorList) const;
+    // The export command: `list` (the list shown, in the code page) saved as `errorList`, where
+    // the completed scan the list comes from found error bytes; otherwise the message says why
+    // there is nothing to save, and nothing is asked for. Ends with the same kind of result as
+    // the repair: the list, the count, the message with its note, the output written, and the
+    // failure.
+    std::unique_ptr<Command> exportList(std::string_view list, const Output &errorList) const;
 
     // The error count of the completed scan the list comes from; nothing before one.
     std::optional<int> checkedErrorCount() const { return ErrorCount; }
@@ -93,6 +88,9 @@ public:
                                  KeptPrivate keptPrivate = KeptPrivate::No) const;
 
 private:
+    friend class RepairCommand;
+    friend class ExportCommand;
+
     // Whether the repair command goes on to write a copy: its scan found error bytes.
     bool needsCopy() const { return ErrorCount.value_or(0) > 0; }
     // The repaired copy of the next slice of the whole bank, appended to `out` as pieces that
@@ -111,11 +109,6 @@ private:
     // The count is that of a completed scan from now on, and a copy starts afresh.
     ScanResult scan(std::span<const std::uint8_t> firstBytes,
                     std::optional<std::uint64_t> bankSize = std::nullopt);
-    // The scan of the bank `source` gives, from its first views (gathered into `head` where
-    // they are shorter than the scan wants), into `result`: the list, the count, the error
-    // bytes. `view` is left at the bytes read but not yet copied, from the bank's start.
-    void scanFrom(BankSource &source, std::span<const std::uint8_t> &view,
-                  std::vector<std::uint8_t> &head, RepairResult &result);
     std::string withBankSizeNote(std::string message) const;
 
     std::string m_bankName;
@@ -123,6 +116,49 @@ private:
     std::optional<int> ErrorCount;          // of the last completed scan
     std::optional<std::uint64_t> m_oddSize; // of a file not as long as a whole bank, likewise
     RepairCopy m_copy;
+};
+
+// The repair command of a session (and its check, the scan alone), in steps: it asks for the
+// bank's bytes until the scan has the bank's first ones, and where the scan found error bytes,
+// to create the copy, write it slice after slice from the bank's start, and commit it.
+// A run over many banks makes more of it: copyWanted() and copySaved() are where a command
+// of a run checks the copy's names first, and goes on to the list after it.
+class RepairCommand : public Command
+{
+public:
+    enum class Mode { Check, Repair };
+    // `bank` is the bank's path in a run, which its reads name.
+    RepairCommand(RepairSession &session, std::string_view list, Mode mode, Output repaired = {},
+                  std::string bank = {});
+
+protected:
+    // The scan found error bytes: the copy is to be written. Asks to create it.
+    virtual void copyWanted();
+    // The copy was committed, and the result says so. Ends the command.
+    virtual void copySaved();
+
+    void onBytes(std::span<const std::uint8_t> bytes, std::optional<std::uint64_t> size) override;
+    void onDone() override;
+    void onCommitted(const Committed &where) override;
+
+    RepairSession &session() { return m_session; }
+    const Output &repaired() const { return m_repaired; }
+    const std::string &bank() const { return m_bank; }
+
+private:
+    // The scan of `firstBytes`, the bank's first (fewer only for a shorter bank), and what
+    // follows it.
+    void scanned(std::span<const std::uint8_t> firstBytes, std::optional<std::uint64_t> size);
+
+    RepairSession &m_session;
+    Mode m_mode;
+    Output m_repaired;
+    std::string m_bank;
+    std::vector<std::uint8_t> m_head;        // the first reads, where shorter than the scan wants
+    std::span<const std::uint8_t> m_scanned; // the bytes read and scanned, not yet copied
+    Pieces m_pieces;                         // of the write asked for
+    bool m_copying = false;                  // the copy was created
+    bool m_lastWrite = false;                // the write asked for is the copy's last
 };
 
 } // namespace bank

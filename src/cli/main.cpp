@@ -10,6 +10,7 @@
 #include <bank/text_controls.h>
 #include <cli/terminal_text.h>
 #include <files/batch_files.h>
+#include <files/perform.h>
 #include <program_version.h>
 
 #include <CLI/CLI.hpp>
@@ -165,7 +166,8 @@ int repair(const std::vector<std::string> &banks, const std::string &outputDir, 
     bank::Batch batch(files, report, cli::terminalText);
     int status = Handled;
     for (const std::string &bankPath : files.banks()) {
-        const bank::BatchRow &repaired = batch.repair(bankPath);
+        bank::perform(*batch.repair(bankPath), files);
+        const bank::BatchRow &repaired = batch.rows().back();
         if (repaired.result == bank::BatchRow::Result::Skipped) {
             fail(bankPath, bank::skippedRow());
             status = Failed;

@@ -1,5 +1,7 @@
 #include "bank_file.h"
 
+#include "perform.h"
+
 #include "replacement_file.h"
 #include <bank/failure.h>
 #include <bank/messages.h>
@@ -152,7 +154,7 @@ RepairResult BankFile::repair(const std::string &bankPath, RepairSession &sessio
                               std::span<const FileIdentity> otherBanks)
 {
     startReading(bankPath, otherBanks);
-    RepairResult result = session.repair(list, *this, *this, repaired);
+    RepairResult result = perform(*session.repair(list, repaired), *this, *this);
     m_bank.close();
     return result;
 }
@@ -167,7 +169,7 @@ RepairResult BankFile::check(const std::string &bankPath, RepairSession &session
                              std::string_view list)
 {
     startReading(bankPath, {});
-    RepairResult result = session.check(list, *this);
+    RepairResult result = perform(*session.check(list), static_cast<BankSource &>(*this));
     m_bank.close();
     return result;
 }

@@ -1,5 +1,6 @@
 #include "list_export.h"
 
+#include "perform.h"
 #include "text_file.h"
 #include <bank/messages.h>
 #include <bank/names.h>
@@ -14,7 +15,7 @@ RepairResult saveErrorList(const std::string &bankPath, const RepairSession &ses
     TextFileSink sink(banks.empty() ? identitiesOf(std::span(&bankPath, 1))
                                     : std::vector<FileIdentity>(banks.begin(), banks.end()),
                       source);
-    return session.exportList(listText, sink, errorList);
+    return perform(*session.exportList(listText, errorList), sink);
 }
 
 } // namespace bank

@@ -1,0 +1,146 @@
+#include "command.h"
+
+#include "failure.h"
+
+#include <stdexcept>
+
+namespace bank {
+
+namespace {
+
+[[noreturn]] void notAsked(const char *answer)
+{
+    throw std::logic_error(std::string("a command was answered with ") + answer +
+                           " where it asked for something else");
+}
+
+} // namespace
+
+void Command::gave(std::span<const std::uint8_t> bytes, std::optional<std::uint64_t> bankSize)
+{
+    if (m_request.kind != Request::Kind::Read)
+        notAsked("bytes");
+    onBytes(bytes, bankSize);
+}
+
+void Command::done()
+{
+    switch (m_request.kind) {
+    case Request::Kind::Abort:
+        m_writing = false;
+        if (m_aborting) {
+            m_aborting = false;
+            end();
+        } else {
+            onDone();
+        }
+        return;
+    case Request::Kind::Begin:
+    case Request::Kind::Check:
+    case Request::Kind::Create:
+    case Request::Kind::Write:
+        if (m_request.kind == Request::Kind::Create)
+            m_writing = true;
+        onDone();
+        return;
+    case Request::Kind::Read:
+    case Request::Kind::Commit:
+    case Request::Kind::Done:
+        break;
+    }
+    notAsked("done");
+}
+
+void Command::committed(const Committed &where)
+{
+    if (m_request.kind != Request::Kind::Commit)
+        notAsked("a commit");
+    m_writing = false;
+    onCommitted(where);
+}
+
+void Command::failed(std::exception_ptr why)
+{
+    if (m_request.kind == Request::Kind::Abort) {
+        // What could not be given up is no more the command's than what was: it ends all the
+        // same, with the failure that ended it.
+        m_writing = false;
+        m_aborting = false;
+        end();
+        return;
+    }
+    endFor(why);
+}
+
+void Command::onBytes(std::span<const std::uint8_t>, std::optional<std::uint64_t>)
+{
+    notAsked("bytes");
+}
+
+void Command::onDone()
+{
+    notAsked("done");
+}
+
+void Command::onCommitted(const Committed &)
+{
+    notAsked("a commit");
+}
+
+void Command::askRead(std::string bank)
+{
+    ask(Request(Request::Kind::Read, std::move(bank)));
+}
+
+void Command::askCreate(const Output &output, bool isList)
+{
+    if (m_cancelled)
+        return endFor(std::make_exception_ptr(Cancelled()));
+    ask(Request(Request::Kind::Create, {}, &output, isList));
+}
+
+void Command::askWrite(std::span<const Piece> pieces)
+{
+    if (m_cancelled)
+        return endFor(std::make_exception_ptr(Cancelled()));
+    Request request = m_request;
+    request.kind = Request::Kind::Write;
+    request.pieces = pieces;
+    ask(std::move(request));
+}
+
+void Command::askCommit()
+{
+    Request request = m_request;
+    request.kind = Request::Kind::Commit;
+    request.pieces = {};
+    ask(std::move(request));
+}
+
+void Command::end()
+{
+    if (m_writing) {
+        m_aborting = true;
+        Request request = m_request;
+        request.kind = Request::Kind::Abort;
+        request.pieces = {};
+        ask(std::move(request));
+        return;
+    }
+    ask(Request(Request::Kind::Done));
+    onEnded();
+}
+
+void Command::endFor(std::exception_ptr why)
+{
+    try {
+        std::rethrow_exception(why);
+    } catch (const FileFailure &failure) {
+        m_result.failure = CommandFailure{failure.what(), failure.outputPath(), why};
+    } catch (const Cancelled &) {
+        m_result.cancelled = true;
+    }
+    end();
+}
+
+} // namespace bank
