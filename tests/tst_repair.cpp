@@ -106,6 +106,60 @@ public:
     Bytes copy;
 };
 
+// What a command asked for, one letter a request: Begin, Read, checK, Create, Write, coMmit,
+// Abort, Done; and how it ended.
+struct Scripted
+{
+    QByteArray asked;
+    bank::RepairResult result;
+    Bytes committed;
+};
+
+// Steps `command` with `bank` in reads of `sliceSize` bytes, an output kept in memory; the
+// requests numbered in `fails` (from 0) fail, and the user cancels just before `cancelAt` is
+// answered.
+Scripted stepped(bank::Command &command, const Bytes &bank, std::size_t sliceSize,
+                 const QList<int> &fails, int cancelAt)
+{
+    Scripted script;
+    std::size_t at = 0;
+    Bytes written;
+    while (true) {
+        const bank::Request request = command.request();
+        script.asked += "BRKCWMAD"[static_cast<int>(request.kind)];
+        if (command.finished())
+            break;
+        const int number = static_cast<int>(script.asked.size()) - 1;
+        if (number == cancelAt)
+            command.cancel();
+        if (fails.contains(number)) {
+            command.failed(std::make_exception_ptr(bank::FileFailure("refused", "out")));
+            continue;
+        }
+        switch (request.kind) {
+        case bank::Request::Kind::Read: {
+            const std::size_t size = std::min(sliceSize, bank.size() - at);
+            command.gave(std::span(bank).subspan(at, size), bank.size());
+            at += size;
+            break;
+        }
+        case bank::Request::Kind::Write:
+            for (const bank::Piece &piece : request.pieces)
+                written.insert(written.end(), piece.data, piece.data + piece.size);
+            command.done();
+            break;
+        case bank::Request::Kind::Commit:
+            script.committed = written;
+            command.committed({});
+            break;
+        default:
+            command.done();
+        }
+    }
+    script.result = command.result();
+    return script;
+}
+
 } // namespace
 
 class TestRepair : public QObject
@@ -123,6 +177,8 @@ private slots:
     void repairCommandTakesTheBankInAnySlices_data();
     void repairCommandTakesTheBankInAnySlices();
 
+    void commandAsksForEachStep_data();
+    void commandAsksForEachStep();
     void copiesFileThroughSeveralBuffers();
     void copyFailures_data();
     void copyFailures();
@@ -346,6 +402,69 @@ void TestRepair::repairCommandTakesTheBankInAnySlices()
     QCOMPARE(repaired.errorCount,
              std::optional<int>(bank::scanImage(fixtures::imageOf(bank)).errorCount()));
     QCOMPARE(sink.copy, bank::repairBytes(bank));
+}
+
+void TestRepair::commandAsksForEachStep_data()
+{
+    QTest::addColumn<std::size_t>("bankSize");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QList<int>>("fails");
+    QTest::addColumn<int>("cancelAt");
+    QTest::addColumn<QByteArray>("asked");
+    QTest::addColumn<QString>("ended");
+    // Reads of half a scan and a byte: the scan gathers two, the copy starts from both.
+    const std::size_t whole = bank::ImageSize + 1000;
+    QTest::newRow("clean") << whole << false << QList<int>{} << -1 << QByteArray("RRD") << "";
+    QTest::newRow("damaged") << whole << true << QList<int>{} << -1 << QByteArray("RRCWRWRWMD")
+                             << "";
+    QTest::newRow("shorter than a scan")
+        << std::size_t{1000} << true << QList<int>{} << -1 << QByteArray("RRCWRWMD") << "";
+    QTest::newRow("empty") << std::size_t{0} << false << QList<int>{} << -1 << QByteArray("RD")
+                           << "";
+    QTest::newRow("first read fails")
+        << whole << true << QList<int>{0} << -1 << QByteArray("RD") << "failed";
+    QTest::newRow("create fails") << whole << true << QList<int>{2} << -1 << QByteArray("RRCD")
+                                  << "failed";
+    QTest::newRow("a write fails")
+        << whole << true << QList<int>{5} << -1 << QByteArray("RRCWRWAD") << "failed";
+    QTest::newRow("commit fails") << whole << true << QList<int>{8} << -1
+                                  << QByteArray("RRCWRWRWMAD") << "failed";
+    QTest::newRow("abort fails too")
+        << whole << true << QList<int>{3, 4} << -1 << QByteArray("RRCWAD") << "failed";
+    QTest::newRow("cancel between two writes")
+        << whole << true << QList<int>{} << 3 << QByteArray("RRCWRAD") << "cancelled";
+    QTest::newRow("cancel before the copy")
+        << whole << true << QList<int>{} << 1 << QByteArray("RRD") << "cancelled";
+    QTest::newRow("cancel of a clean bank")
+        << whole << false << QList<int>{} << 1 << QByteArray("RRD") << "";
+}
+
+void TestRepair::commandAsksForEachStep()
+{
+    QFETCH(std::size_t, bankSize);
+    QFETCH(bool, damaged);
+    QFETCH(QList<int>, fails);
+    QFETCH(int, cancelAt);
+    QFETCH(QByteArray, asked);
+    QFETCH(QString, ended);
+    Bytes bank = fixtures::cleanBank(bankSize);
+    if (damaged)
+        bank[300] = bank[bankSize - 1] = bank::ErrorByte;
+    bank::RepairSession session("b.d10", bank::visibleText);
+    const bank::Output repaired = bank::outputsFor("b.d10").repaired;
+    const std::unique_ptr<bank::Command> command = session.repair(session.newList(), repaired);
+    const Scripted script = stepped(*command, bank, bank::ImageSize / 2 + 1, fails, cancelAt);
+    QCOMPARE(script.asked, asked);
+    const bank::RepairResult &result = script.result;
+    QCOMPARE(result.failure.has_value(), ended == QLatin1String("failed"));
+    QCOMPARE(result.cancelled, ended == QLatin1String("cancelled"));
+    if (result.failure)
+        QCOMPARE(result.failure->text, std::string("refused"));
+    // The scan's count stands once it completed, whatever ended the copy.
+    QCOMPARE(result.errorCount.has_value(), !fails.contains(0));
+    const bool saved = ended.isEmpty() && damaged;
+    QCOMPARE(result.written.size(), std::size_t{saved});
+    QCOMPARE(script.committed, saved ? bank::repairBytes(bank) : Bytes{});
 }
 
 void TestRepair::copiesFileThroughSeveralBuffers()
