@@ -127,6 +127,12 @@ Scripted stepped(bank::Command &command, const Bytes &bank, std::size_t sliceSiz
     while (true) {
         const bank::Request request = command.request();
         script.asked += "BRKCWMAD"[static_cast<int>(request.kind)];
+        // Every request about an output names it: "!" where one does not.
+        const bool aboutOutput = request.kind != bank::Request::Kind::Read &&
+                                 request.kind != bank::Request::Kind::Begin &&
+                                 request.kind != bank::Request::Kind::Done;
+        if (aboutOutput && !request.output)
+            script.asked += '!';
         if (command.finished())
             break;
         const int number = static_cast<int>(script.asked.size()) - 1;

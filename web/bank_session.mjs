@@ -6,18 +6,82 @@
 // The bank goes to the core in slices of this size, so that a bank of any size fits.
 const SliceSize = 4 << 20;
 
-class ShortRead extends Error {}
-
 // A failure's reason in words: the browser's, or its message.
 const reasonOf = (failure) => failure && failure.reason ||
   String(failure && failure.message || failure);
 
-// A failure as the core takes it from the page (see the binding's PageSink).
+// A failure as the core takes it (see the binding's failureOf()).
 function failureOf(failure) {
   const about = failure && failure.path ? { path: failure.path } : {};
   if (failure instanceof CopyNotSaved) return { failure: failure.message, ...about };
+  if (failure instanceof ReadFailure) return failure.answer;
   if (failure && failure.refusal) return { refusal: failure.refusal, ...about };
   return { reason: reasonOf(failure), ...about };
+}
+
+// A read of the bank that failed, as the core takes it: { short }, { changed } or { reason }.
+class ReadFailure extends Error {
+  constructor(answer) {
+    super("read");
+    this.answer = answer;
+  }
+}
+
+// The worker's one loop: performs what `command` (the core's PageCommand) asks, one request
+// after another, until it has ended, and decides nothing. `files` gives the bank's source
+// (source(bank), see fileSource()), a target for an output (open(path, isList): { write(bytes),
+// close(), abort() }) and, where it can tell, check(path), which throws as open would; begin(bank)
+// is awaited as a bank of a run begins. `isCancelled()`, asked before each answer, relays the
+// user's Cancel to the command, which gives up the output it is writing.
+async function perform(command, files, isCancelled = () => false) {
+  let source = null;
+  let target = null;
+  const steps = {
+    begin: async ({ bank }) => {
+      source = null;
+      if (files.begin) await files.begin(bank);
+      return () => command.done();
+    },
+    read: async ({ bank }) => {
+      source ??= files.source(bank);
+      const bytes = await source.next();
+      return () => command.gave(bytes, source.size);
+    },
+    check: async ({ path, isList }) => {
+      if (files.check) await files.check(path, isList);
+      return () => command.done();
+    },
+    create: async ({ path, isList }) => {
+      target = await files.open(path, isList);
+      return () => command.done();
+    },
+    // The bytes are the core's, valid until the next call of it: a target takes its copy of them
+    // at once.
+    write: async ({ bytes }) => {
+      await target.write(bytes);
+      return () => command.done();
+    },
+    commit: async ({ path }) => {
+      const closed = await target.close();
+      target = null;
+      return () => command.committed(closed?.savedAs ?? path, closed?.note ?? "");
+    },
+    abort: async () => {
+      await target.abort().catch(() => {});
+      target = null;
+      return () => command.done();
+    },
+  };
+  for (let request = command.request(); request.kind !== "done"; request = command.request()) {
+    let answer;
+    try {
+      answer = await steps[request.kind](request);
+    } catch (failure) {
+      answer = () => command.failed(failureOf(failure));
+    }
+    if (isCancelled()) command.cancel();
+    answer();
+  }
 }
 
 // The repaired copy could not be saved where the page would put it, for the reason the page
@@ -55,7 +119,7 @@ async function read(file, size, from, to) {
   const wanted = Math.max(0, Math.min(to, size) - from);
   const bytes = file.read ? await file.read(from, from + wanted)
     : new Uint8Array(await file.slice(from, from + wanted).arrayBuffer());
-  if (bytes.length !== wanted) throw new ShortRead();
+  if (bytes.length !== wanted) throw new ReadFailure({ short: true });
   return bytes;
 }
 
@@ -66,9 +130,10 @@ const sameBytes = (one, other) => {
 };
 
 // The bytes of `file` for the core, slice after slice, the browser reading the next two while
-// the core works on this one (see the binding's PageSource). Once all are read, the first and
-// the last slice are read again from `chosen`, the file itself: a bank written to while it was
-// read (which Firefox reads without a failure) is not copied, { changed: true }.
+// the core works on this one: next() resolves to the next bytes (empty at the bank's end), or
+// fails (see ReadFailure). Once all are read, the first and the last slice are read again from
+// `chosen`, the file itself: a bank written to while it was read (which Firefox reads without a
+// failure) is not copied.
 function fileSource(file, size, sliceSize, progress = () => {}, chosen = file) {
   const reading = [];
   let next = 0;
@@ -97,68 +162,24 @@ function fileSource(file, size, sliceSize, progress = () => {}, chosen = file) {
     size,
     next: async () => {
       if (reading.length === 0) {
-        if (first && !(await unchanged())) return { changed: true };
+        if (first && !(await unchanged())) throw new ReadFailure({ changed: true });
         first = null;
-        return { bytes: new Uint8Array(0) };
+        return new Uint8Array(0);
       }
+      let bytes;
       try {
-        const bytes = await reading.shift();
-        readAhead();
-        last = { at: delivered, bytes };
-        first ??= last;
-        delivered += bytes.length;
-        progress(delivered, size);
-        return { bytes };
+        bytes = await reading.shift();
       } catch (failure) {
-        return { failure: failure instanceof ShortRead ? "" : reasonOf(failure) };
+        throw failure instanceof ReadFailure ? failure : new ReadFailure({ reason: reasonOf(failure) });
       }
+      readAhead();
+      last = { at: delivered, bytes };
+      first ??= last;
+      delivered += bytes.length;
+      progress(delivered, size);
+      return bytes;
     },
   };
-}
-
-// Where the core writes outputs (see the binding's PageSink): `open(path)` gives the target of
-// an output ({ write(bytes), close(), abort() }); `isCancelled()`, asked before each write, gives
-// the output up. Targets not closed when the command ends are given up by abandon().
-class PageSink {
-  constructor(open, isCancelled = () => false) {
-    this.open = open;
-    this.isCancelled = isCancelled;
-    this.opened = [];
-  }
-
-  // Whether an output could be made under `path`: {} or the failure create(path) would meet.
-  async check(path) {
-    try {
-      if (this.checkPath) await this.checkPath(path);
-      return {};
-    } catch (failure) {
-      return failureOf(failure);
-    }
-  }
-
-  async create(path) {
-    try {
-      const target = await this.open(path);
-      this.opened.push(target);
-      return {
-        target: {
-          write: (bytes) => this.isCancelled() ? Promise.resolve({ cancelled: true })
-            : target.write(bytes).then(() => ({}), failureOf),
-          // Saved under its own path, unless the target says where it went.
-          commit: () => target.close().then((closed) => {
-            this.opened.splice(this.opened.indexOf(target), 1);
-            return { savedAs: closed?.savedAs ?? path, note: closed?.note ?? "" };
-          }, failureOf),
-        },
-      };
-    } catch (failure) {
-      return failureOf(failure);
-    }
-  }
-
-  async abandon() {
-    for (const target of this.opened.splice(0)) await target.abort().catch(() => {});
-  }
 }
 
 export class BankSession {
@@ -172,8 +193,6 @@ export class BankSession {
     // a shorter bank.
     this.size = file.size;
     this.bank = new core.PageBank(file.name);
-    // Asked once, before any command: while a command of the core awaits the page's reads and
-    // writes, nothing may call the core (the call would come back as a promise).
     this.names = { shown: this.bank.shownName(), repaired: this.bank.repairedName() };
   }
 
@@ -213,33 +232,40 @@ export class BankSession {
   // `isCancelled()`, asked before each write of the copy, gives the copy up; `progress(read,
   // size)` is told as the bank is read.
   async repair(list, openCopy, { isCancelled = () => false, progress } = {}) {
-    const sink = new PageSink((path) => openCopy(this.size), isCancelled);
-    const repaired = await this.bank.repair(list, this.source(progress), sink);
-    await sink.abandon();
-    return repaired;
+    return this.run(this.bank.repair(list), {
+      source: () => this.source(progress),
+      open: () => openCopy(this.size),
+    }, isCancelled);
   }
 
-  // The export command on the list shown, `list`, one call of the core's: where there is a list
-  // to save, it is written into the target that `openList(name)` gives (as openCopy's, for a
-  // small file). Returns the message and `failed`.
+  // The export command on the list shown, `list`: where there is a list to save, it is written
+  // into the target that `openList(name)` gives (as openCopy's, for a small file). Returns the
+  // message and `failed`.
   async save(list, openList) {
-    const sink = new PageSink((path) => openList(path));
-    const saved = await this.bank.exportList(list, sink);
-    await sink.abandon();
-    return saved;
+    return this.run(this.bank.exportList(list), { open: (path) => openList(path) });
+  }
+
+  async run(command, files, isCancelled) {
+    try {
+      await perform(command, files, isCancelled);
+      return command.result();
+    } finally {
+      command.delete();
+    }
   }
 }
 
-// Many banks, as brindle-fixer-cli repair --report does them: every .d10 bank among the files
-// given is repaired in turn by the core's batch (the binding's BankRun), one call per bank,
-// with its repaired copy and its error list where it has errors; everything else is listed as
-// skipped. The batch decides both names of a bank's outputs before writing either, refuses
-// those taken, and words the rows and the totals. Where the outputs go is the page's `outputs`:
+// Many banks, as brindle-fixer-cli repair --report does them: the core's run over the files
+// given (the binding's BankRun) repairs every .d10 bank among them in turn, with its repaired
+// copy and its error list where it has errors, lists everything else as skipped, decides both
+// names of a bank's outputs before writing either, refuses those taken and those of a bank or
+// a folder of the run, and words the rows and the totals. Where the outputs go is the page's
+// `outputs`:
 //   entry(folders, name)  the path of an output named `name` of a bank in `folders` of the run
 //   key(entry)            what two outputs (or an output and a bank or folder) must not share
 //   open(entry)           a target for one output: { write(bytes), close(), abort() }; a failure
 //                         may carry the browser's `reason`, or a `refusal` ("folder": one is in
-//                         the way)
+//                         the way; "long": a name no disk takes)
 //   check(entry)          (where it can tell) throws as open(entry) would, making nothing
 //   takenBy(earlier, entry)  (where keys fold names) what makes two entries of one key one:
 //                         "case" (letter case) or "form" (the Unicode form alone)
@@ -262,33 +288,27 @@ export function inRunOrder(files) {
 const PrefetchLimit = 1 << 20;
 const ReadAhead = 8;
 
-// Repairs the banks among `files` (from inRunOrder()) in their order. `progress(done, total,
-// shownPath)` is told as each bank starts and once all are done; `isCancelled()` is asked
-// between banks and slices; `beforeBank(path)`, when given, is awaited before each bank is read.
-// Returns the run: rows() gives one row per file so far ({ path, shownPath, outcome, errors,
-// text }, see the binding's BankRun), totals() the totals in words; notDelivered(why) says that
-// what it wrote went nowhere; forget() when it is shown.
+// Repairs the banks among `files` (from inRunOrder()) in their order, as the core's run asks.
+// `progress(done, total, shownPath)` is told as each bank begins and once all are done;
+// `isCancelled()` is asked before each answer to the run; `beforeBank(path)`, when given, is
+// awaited as each bank begins. Returns the run: rows() gives one row per file ({ path,
+// shownPath, outcome, errors, text }, see the binding's BankRun), totals() the totals in words;
+// notDelivered(why) says that what it wrote went nowhere; forget() when it is shown.
 export async function repairBanks(core, files, outputs,
                                   { progress = () => {}, isCancelled = () => false,
                                     beforeBank = async () => {} } = {}) {
-  const isBank = ({ file }) => core.isBankFileName(file.name);
-  const bankCount = files.filter(isBank).length;
-  // No output lands on a bank or a folder of the run.
-  const taken = new Map();
-  for (const entry of files.filter(isBank))
-    taken.set(outputs.key(outputs.entry(entry.folders, entry.file.name)), "bank");
-  for (const { folders } of files)
-    for (let depth = 1; depth <= folders.length; ++depth)
-      taken.set(outputs.key(outputs.entry(folders.slice(0, depth - 1), folders[depth - 1])),
-                "folder");
-  const byPath = new Map(files.map((entry) => [entry.path, entry]));
+  const byPath = new Map(files.map((entry, index) => [entry.path, { ...entry, index }]));
+  const run = new core.BankRun(outputs, !!outputs.inArchive, files.map(({ path, file }) => ({
+    path, unreadable: file.unreadable ?? null,
+  })));
   // Small banks are read whole, a few ahead of the one being repaired, so that the browser reads
   // while the core works.
   const ahead = new Map();
   const readAhead = (index) => {
     const entry = files[index];
-    if (!entry || ahead.has(entry.path) || !isBank(entry) || entry.file.size > PrefetchLimit ||
-        entry.file.unreadable)
+    // Only what the core will read: a bank, by the core's rule.
+    if (!entry || ahead.has(entry.path) || entry.file.size > PrefetchLimit ||
+        entry.file.unreadable || !core.isBankFileName(entry.file.name))
       return;
     const { file } = entry;
     const bytes = file.read ? file.read(0, file.size)
@@ -296,13 +316,13 @@ export async function repairBanks(core, files, outputs,
     bytes.catch(() => {}); // a failure is met where the bank is read
     ahead.set(entry.path, bytes);
   };
-  const sink = new PageSink((path) => outputs.open(path), isCancelled);
-  if (outputs.check) sink.checkPath = (path) => outputs.check(path);
-  // What the core asks of the run's files; none of it calls the core.
-  const runFiles = {
-    outputs: (path, repaired, errorList) => {
-      const { folders } = byPath.get(path);
-      return { repaired: outputs.entry(folders, repaired), errorList: outputs.entry(folders, errorList) };
+  const command = run.command();
+  await perform(command, {
+    begin: async (path) => {
+      progress(run.banksDone(), run.bankCount(), core.visibleName(path));
+      const { index } = byPath.get(path);
+      for (let next = index; next <= index + ReadAhead; ++next) readAhead(next);
+      await beforeBank(path);
     },
     source: (path) => {
       const chosen = byPath.get(path).file;
@@ -313,37 +333,10 @@ export async function repairBanks(core, files, outputs,
       };
       return fileSource(file, chosen.size, SliceSize, undefined, chosen);
     },
-    create: (path) => sink.create(path),
-    check: (path) => sink.check(path),
-    key: (path) => outputs.key(path),
-    takenBy: (earlier, path) => outputs.takenBy ? outputs.takenBy(earlier, path) : "case",
-    refusal: (path) => taken.get(outputs.key(path)) ?? null,
-  };
-  const run = new core.BankRun(runFiles, outputs.inArchive);
-  let done = 0;
-  for (const [index, entry] of files.entries()) {
-    if (entry.file.unreadable) {
-      run.unreadable(entry.path, entry.file.unreadable);
-      continue;
-    }
-    if (!isBank(entry)) {
-      run.skip(entry.path);
-      continue;
-    }
-    if (!isCancelled()) {
-      progress(done, bankCount, core.visibleName(entry.path));
-      await beforeBank(entry.path);
-    }
-    if (isCancelled()) {
-      run.notStart(entry.path);
-      continue;
-    }
-    for (let next = index; next <= index + ReadAhead; ++next) readAhead(next);
-    await run.repair(entry.path);
-    await sink.abandon();
-    ++done;
-  }
-  progress(done, bankCount, null);
+    check: outputs.check ? (path) => outputs.check(path) : null,
+    open: (path) => outputs.open(path),
+  }, isCancelled);
+  progress(run.banksDone(), run.bankCount(), null);
   return {
     rows: () => run.rows(),
     totals: () => run.totals(),

@@ -1,13 +1,14 @@
-// The web page's binding to the core: one class, PageBank, for the session of one chosen bank,
-// driven by the page's script (web/bank_session.mjs), in the manner of squoosh's codecs: one
-// call per command, which returns its whole result as JavaScript values (strings, plain
-// objects, byte arrays). The repair command reads the bank and writes its copy through the
-// page's own source and sink, whose promises it awaits (emscripten's Asyncify), so that the
-// browser's asynchronous files serve the core's one command. Every decision about banks, lists
-// and messages is the session's; this only moves bytes and texts across. Texts come back as the
-// page shows them: names with their controls made visible, each CR LF a line break.
+// The web page's binding to the core, in the manner of squoosh's codecs: PageBank for the
+// session of one chosen bank and BankRun for a run over many banks, whose commands the page's
+// worker steps (web/bank_session.mjs): a PageCommand says what it asks next as a plain object,
+// and takes the worker's answer, until it has ended and gives its whole result as JavaScript
+// values (strings, plain objects, byte arrays). The core awaits nothing: the worker reads and
+// writes with what its browser offers between two calls. Every decision about banks, lists,
+// runs and messages is the core's; this only moves bytes and texts across. Texts come back as
+// the page shows them: names with their controls made visible, each CR LF a line break.
 #include <bank/batch.h>
 #include <bank/code_page.h>
+#include <bank/command.h>
 #include <bank/error_list.h>
 #include <bank/failure.h>
 #include <bank/messages.h>
@@ -20,6 +21,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -29,81 +31,37 @@ namespace {
 
 using emscripten::val;
 
-// The chosen bank's bytes, from the page's source ({ size, next }): `next()` resolves to { bytes }
-// (empty at the bank's end), { failure }, the browser's reason in words (empty: it delivered
-// fewer bytes than the bank held when it was chosen), or { changed } at the end of a bank that was
-// written to while it was read. It never rejects, as nothing may be thrown across a call the core
-// awaits.
-class PageSource : public bank::BankSource
-{
-public:
-    PageSource(val source, std::string shownBank)
-        : m_source(std::move(source)), m_shownBank(std::move(shownBank))
-    {
-        if (m_source["size"].isNumber())
-            m_size = m_source["size"].as<double>();
-    }
-
-    // The size the bank had when it was chosen.
-    std::optional<std::uint64_t> size() const override { return m_size; }
-
-    std::span<const std::uint8_t> next() override
-    {
-        const val read = m_source.call<val>("next").await();
-        if (read.hasOwnProperty("changed"))
-            throw bank::FileFailure(
-                bank::streamFailureText("read", m_shownBank, bank::changedWhileReadReason()));
-        if (read.hasOwnProperty("failure")) {
-            const std::string reason = read["failure"].as<std::string>();
-            throw bank::FileFailure(bank::streamFailureText(
-                "read", m_shownBank, reason.empty() ? bank::shortReadReason() : reason));
-        }
-        const val bytes = read["bytes"];
-        m_bytes.resize(bytes["length"].as<std::size_t>());
-        // The view is made after the resize, which may move the memory it looks into.
-        val(emscripten::typed_memory_view(m_bytes.size(), m_bytes.data())).call<void>("set", bytes);
-        return m_bytes;
-    }
-
-private:
-    val m_source;
-    std::string m_shownBank;
-    std::optional<std::uint64_t> m_size;
-    std::vector<std::uint8_t> m_bytes;
-};
-
-// Why an output of a run over many banks is refused: it would land on a bank of the run ("bank")
-// or on a folder ("folder"), or its name is longer than a disk takes ("long"); as the error the
-// command line meets there.
-int refusalCode(const std::string &why)
-{
-    return why == "bank" ? bank::SameAsBank : why == "long" ? ENAMETOOLONG : EISDIR;
-}
-
-// Which output a sink writes: the repaired copy or the error list, each refused in the words
-// the command line uses for it.
-enum class OutputKind { Copy, List };
-
 // Why the page did not write an output, as its sink answers: { failure } in the page's own words
 // (no file chosen, too large for the browser: a whole sentence), { reason } in the browser's,
-// { refusal } where the output may not take its name (see refusalCode()), or { cancelled }
-// where the user cancelled a run; with { path } where it is about another output than the one
-// being written. Texts of failures are worded in the core: the page calls nothing of the core
-// while a command of it awaits the page.
-void throwIfFailed(const val &answer, const std::string &outputPath,
-                   OutputKind kind = OutputKind::Copy)
+// { refusal } where the output may not take its name ("folder": one is in the way; "long": more
+// bytes than a disk takes in a name), { cancelled } where the user cancelled; with { path } where
+// it is about another output than the one asked for. A read fails with { changed } (the bank was
+// written to while it was read), { short } (it delivered fewer bytes than it held when it was
+// chosen) or { reason }.
+std::exception_ptr failureOf(const val &answer, const bank::Request &request,
+                             const std::string &shownBank)
 {
-    const std::string path =
-        answer.hasOwnProperty("path") ? answer["path"].as<std::string>() : outputPath;
-    if (answer.hasOwnProperty("failure"))
-        throw bank::FileFailure(answer["failure"].as<std::string>());
     if (answer.hasOwnProperty("cancelled"))
-        throw bank::Cancelled();
-    if (answer.hasOwnProperty("reason"))
-        throw bank::FileFailure(answer["reason"].as<std::string>(), path);
-    if (answer.hasOwnProperty("refusal"))
-        throw bank::refusedOutput(path, refusalCode(answer["refusal"].as<std::string>()),
-                                  kind == OutputKind::List);
+        return std::make_exception_ptr(bank::Cancelled());
+    if (request.kind == bank::Request::Kind::Read) {
+        const std::string reason = answer.hasOwnProperty("changed") ? bank::changedWhileReadReason()
+                                   : answer.hasOwnProperty("short")
+                                       ? bank::shortReadReason()
+                                       : answer["reason"].as<std::string>();
+        return std::make_exception_ptr(
+            bank::FileFailure(bank::streamFailureText("read", shownBank, reason)));
+    }
+    const std::string path = answer.hasOwnProperty("path") ? answer["path"].as<std::string>()
+                             : request.output                ? request.output->path
+                                                             : std::string();
+    if (answer.hasOwnProperty("failure"))
+        return std::make_exception_ptr(bank::FileFailure(answer["failure"].as<std::string>()));
+    if (answer.hasOwnProperty("refusal")) {
+        const std::string why = answer["refusal"].as<std::string>();
+        return std::make_exception_ptr(bank::refusedOutput(
+            path, why == "long" ? ENAMETOOLONG : EISDIR, request.isList));
+    }
+    return std::make_exception_ptr(bank::FileFailure(answer["reason"].as<std::string>(), path));
 }
 
 // A failure as the page says it: one about an output names it, in the command line's words.
@@ -114,73 +72,93 @@ std::string failureText(const bank::CommandFailure &failure)
                : bank::cannotWriteText(bank::visibleText(failure.outputPath), failure.text);
 }
 
-// An output on its way to where the page puts it: `write(bytes)` (a view valid only during the
-// call) resolves to {} or a failure, `commit()` to { savedAs, note } once the file is complete
-// where it went, or a failure.
-class PageOutput : public bank::OutputFile
+// A message as the page shows it.
+std::string shown(std::string_view message)
+{
+    return bank::withPlainLineBreaks(message);
+}
+
+// A command of the core, as the worker steps it (see bank_session.mjs): request() gives what it
+// asks next, { kind, bank, path, isList, bytes }: kind one of "begin", "read", "check",
+// "create", "write", "commit", "abort" and "done"; `bank` the bank's path in a run, `path` the
+// output's, `bytes` what to write (a view valid until the next call). The answers: gave(bytes,
+// size) to a read (empty at the bank's end), done(), committed(savedAs, note) and failed(answer)
+// (see failureOf()); cancel() at any time between them. Once it is done, result() gives its
+// whole result, which its owner words (see PageBank and BankRun).
+class PageCommand
 {
 public:
-    PageOutput(val target, std::string path, std::string &note)
-        : m_target(std::move(target)), m_path(std::move(path)), m_note(note)
+    using Wording = std::function<val(const bank::RepairResult &, const std::string &note)>;
+
+    PageCommand(std::unique_ptr<bank::Command> command, Wording wording,
+                std::function<std::string(const std::string &)> shownBank)
+        : m_command(std::move(command)), m_wording(std::move(wording)),
+          m_shownBank(std::move(shownBank))
     {
     }
 
-    void write(std::span<const bank::Piece> pieces) override
+    val request()
     {
-        m_bytes.clear();
-        for (const bank::Piece &piece : pieces)
-            m_bytes.insert(m_bytes.end(), piece.data, piece.data + piece.size);
-        const val view(emscripten::typed_memory_view(m_bytes.size(), m_bytes.data()));
-        throwIfFailed(m_target.call<val>("write", view).await(), m_path);
+        static constexpr const char *Kinds[] = {"begin", "read",  "check", "create",
+                                                "write", "commit", "abort", "done"};
+        const bank::Request &request = m_command->request();
+        val asked = val::object();
+        asked.set("kind", std::string(Kinds[static_cast<int>(request.kind)]));
+        asked.set("bank", request.bank);
+        if (request.output)
+            asked.set("path", request.output->path);
+        asked.set("isList", request.isList);
+        if (request.kind == bank::Request::Kind::Write) {
+            // One piece is handed over as it lies; several are gathered into one.
+            if (request.pieces.size() == 1) {
+                asked.set("bytes", val(emscripten::typed_memory_view(request.pieces[0].size,
+                                                                     request.pieces[0].data)));
+            } else {
+                m_written.clear();
+                for (const bank::Piece &piece : request.pieces)
+                    m_written.insert(m_written.end(), piece.data, piece.data + piece.size);
+                asked.set("bytes", val(emscripten::typed_memory_view(m_written.size(),
+                                                                     m_written.data())));
+            }
+        }
+        return asked;
     }
 
-    bank::Committed commit() override
+    void gave(const val &bytes, double size)
     {
-        const val committed = m_target.call<val>("commit").await();
-        throwIfFailed(committed, m_path);
-        m_note = committed["note"].as<std::string>();
-        return {bank::KeptPrivate::No, committed["savedAs"].as<std::string>()};
+        m_read.resize(bytes["length"].as<std::size_t>());
+        // The view is made after the resize, which may move the memory it looks into.
+        val(emscripten::typed_memory_view(m_read.size(), m_read.data())).call<void>("set", bytes);
+        m_command->gave(m_read, static_cast<std::uint64_t>(size));
     }
+
+    void done() { m_command->done(); }
+
+    void committed(const std::string &savedAs, const std::string &note)
+    {
+        m_note = note;
+        m_command->committed({bank::KeptPrivate::No, savedAs});
+    }
+
+    void failed(const val &answer)
+    {
+        const bank::Request &request = m_command->request();
+        m_command->failed(failureOf(answer, request, m_shownBank(request.bank)));
+    }
+
+    void cancel() { m_command->cancel(); }
+
+    val result() const { return m_wording(m_command->result(), m_note); }
+
+    bank::Command &command() { return *m_command; }
 
 private:
-    val m_target;
-    std::string m_path;
-    std::string &m_note;
-    std::vector<std::uint8_t> m_bytes;
-};
-
-// Where the page puts the outputs of one kind: `create(path)` resolves to { target } (see
-// PageOutput) or a failure; `check(path)`, where the sink has it, to {} or the failure that
-// create(path) would meet.
-class PageSink : public bank::OutputSink
-{
-public:
-    explicit PageSink(val sink, OutputKind kind = OutputKind::Copy)
-        : m_sink(std::move(sink)), m_kind(kind)
-    {
-    }
-
-    std::unique_ptr<bank::OutputFile> create(const bank::Output &output) override
-    {
-        const val created = m_sink.call<val>("create", output.path).await();
-        throwIfFailed(created, output.path, m_kind);
-        return std::make_unique<PageOutput>(created["target"], output.path, m_note);
-    }
-
-    void check(const bank::Output &output) override
-    {
-        if (m_sink["check"].isUndefined())
-            return;
-        throwIfFailed(m_sink.call<val>("check", output.path).await(), output.path, m_kind);
-    }
-
-    // What the page says after the message of a saved copy: where it handed the copy over.
-    const std::string &note() const { return m_note; }
-
-private:
-    val m_sink;
-    OutputKind m_kind;
-    std::string m_note;
+    std::unique_ptr<bank::Command> m_command;
+    Wording m_wording;
+    std::function<std::string(const std::string &)> m_shownBank;
+    std::vector<std::uint8_t> m_read;    // the bytes of the last read
+    std::vector<std::uint8_t> m_written; // pieces gathered for one write
+    std::string m_note;                  // where the page handed the output over
 };
 
 class PageBank
@@ -195,155 +173,161 @@ public:
     // The list of the chosen bank, its header lines, as the text box shows it.
     std::string newList() const { return bank::listToDisplay(m_session.newList()); }
 
-    // The repair command on `list`, the list shown, whole: the bank read from `source` (see
-    // PageSource), its copy written into `sink` (see PageSink) as "corr-{name}". Resolves to
-    // { list, listShows, errors, message, failed }: the list as it then shows, whether it shows,
-    // the count of error bytes once the scan completed, the message (with, where a failure stopped
-    // the command, the count in words before it), and whether one did.
-    val repair(const std::string &list, val source, val sink)
-    {
-        PageSource bankSource(std::move(source), shownName());
-        PageSink outputs(std::move(sink));
-        const bank::RepairResult repaired =
-            m_session.repair(bank::listFromDisplay(list), bankSource, outputs,
-                             bank::outputsFor(m_session.bankName()).repaired);
-        val result = val::object();
-        result.set("list", bank::listToDisplay(repaired.list));
-        result.set("listShows", repaired.listShows);
-        result.set("errors", repaired.errorCount ? val(*repaired.errorCount) : val::undefined());
-        // A cancelled repair, like a failed one, may be pressed again.
-        result.set("failed", repaired.failure.has_value() || repaired.cancelled);
-        std::string message = repaired.message;
-        if (repaired.failure)
-            message += (message.empty() ? "" : "\n") + failureText(*repaired.failure);
-        else if (repaired.cancelled)
-            message += (message.empty() ? "" : "\n") + bank::copyCancelledText();
-        else if (!repaired.written.empty())
-            message += outputs.note();
-        result.set("message", shown(message));
-        return result;
-    }
-
     // "corr-{name}", the name the copy is offered under.
     std::string repairedName() const { return m_session.repairedFileName(); }
 
-    // The export command on `list`, the list shown, whole: the list in the code page written
-    // into `sink` (see PageSink) as "err-{base}.txt", where the repair's scan found error bytes.
-    // Resolves to { message, failed }: the message (why there is nothing to save, the list
-    // saved with the page's note, or what failed), and whether something failed.
-    val exportList(const std::string &list, val sink) const
+    // The repair command on `list`, the list shown: the bank's copy written as "corr-{name}".
+    // Its result: { list, listShows, errors, message, failed }: the list as it then shows,
+    // whether it shows, the count of error bytes once the scan completed, the message (with,
+    // where a failure stopped the command, the count in words before it), and whether one did
+    // (or the user cancelled: the repair may be pressed again).
+    PageCommand *repair(const std::string &list)
     {
-        PageSink outputs(std::move(sink));
-        const bank::RepairResult exported = m_session.exportList(
-            bank::listFromDisplay(list), outputs, bank::outputsFor(m_session.bankName()).errorList);
-        std::string message = exported.message;
-        if (exported.failure)
-            message = failureText(*exported.failure);
-        else if (!exported.written.empty())
-            message += outputs.note();
-        val result = val::object();
-        result.set("message", shown(message));
-        result.set("failed", exported.failure.has_value());
-        return result;
+        return new PageCommand(
+            m_session.repair(bank::listFromDisplay(list),
+                             bank::outputsFor(m_session.bankName()).repaired),
+            [](const bank::RepairResult &repaired, const std::string &note) {
+                val result = val::object();
+                result.set("list", bank::listToDisplay(repaired.list));
+                result.set("listShows", repaired.listShows);
+                result.set("errors",
+                           repaired.errorCount ? val(*repaired.errorCount) : val::undefined());
+                result.set("failed", repaired.failure.has_value() || repaired.cancelled);
+                std::string message = repaired.message;
+                if (repaired.failure)
+                    message += (message.empty() ? "" : "\n") + failureText(*repaired.failure);
+                else if (repaired.cancelled)
+                    message += (message.empty() ? "" : "\n") + bank::copyCancelledText();
+                else if (!repaired.written.empty())
+                    message += note;
+                result.set("message", shown(message));
+                return result;
+            },
+            [shownBank = shownName()](const std::string &) { return shownBank; });
+    }
+
+    // The export command on `list`, the list shown: the list in the code page written as
+    // "err-{base}.txt", where the repair's scan found error bytes. Its result: { message,
+    // failed }: why there is nothing to save, the list saved with the page's note, or what
+    // failed.
+    PageCommand *exportList(const std::string &list) const
+    {
+        return new PageCommand(
+            m_session.exportList(bank::listFromDisplay(list),
+                                 bank::outputsFor(m_session.bankName()).errorList),
+            [](const bank::RepairResult &exported, const std::string &note) {
+                std::string message = exported.message;
+                if (exported.failure)
+                    message = failureText(*exported.failure);
+                else if (!exported.written.empty())
+                    message += note;
+                val result = val::object();
+                result.set("message", shown(message));
+                result.set("failed", exported.failure.has_value());
+                return result;
+            },
+            [shownBank = shownName()](const std::string &) { return shownBank; });
     }
 
 private:
-    static std::string shown(std::string_view message)
-    {
-        return bank::withPlainLineBreaks(message);
-    }
-
     bank::RepairSession m_session;
 };
 
-// The files of a run over many banks in the page, from the page's `files`: `outputs(path,
-// repaired, errorList)` gives { repaired, errorList }, the paths in the run of the outputs of
-// that bank's names; `source(path)` a source of
-// the bank (see PageSource); `create(path)` a target and `check(path)` whether one could be made
-// (see PageSink); `key(path)` what two outputs must not share, `takenBy(earlier, path)` what
-// makes two outputs of the same key one ("case", "form"); `refusal(path)` why an output may not
-// take that path ("bank", "folder") or null.
+// The names of a run over many banks in the page, from the page's `outputs`: `entry(folders,
+// name)` the path in the run of a file named `name` in `folders`, `key(path)` what two outputs
+// must not share, `takenBy(earlier, path)` what makes two outputs of the same key one ("case",
+// "form"). The reads and writes are the worker's, as the command asks them.
 class PageRunFiles : public bank::RunFiles
 {
 public:
-    explicit PageRunFiles(val files)
-        : m_files(files), m_sink(files), m_listSink(files, OutputKind::List)
+    explicit PageRunFiles(val outputs) : m_outputs(std::move(outputs)) {}
+
+    std::string outputPath(const std::string &bankPath, const std::string &name) override
     {
+        val folders = val::array();
+        std::size_t from = 0;
+        for (std::size_t slash = bankPath.find('/'); slash != std::string::npos;
+             slash = bankPath.find('/', from)) {
+            folders.call<void>("push", bankPath.substr(from, slash - from));
+            from = slash + 1;
+        }
+        return m_outputs.call<std::string>("entry", folders, name);
     }
 
     bank::Outputs outputsOf(const std::string &bankPath) override
     {
-        const val outputs = m_files.call<val>("outputs", bankPath, bank::repairedFileName(bankPath),
-                                              bank::errorListFileName(bankPath));
-        const std::string repaired = outputs["repaired"].as<std::string>();
-        const std::string errorList = outputs["errorList"].as<std::string>();
+        const std::string repaired = outputPath(bankPath, bank::repairedFileName(bankPath));
+        const std::string errorList = outputPath(bankPath, bank::errorListFileName(bankPath));
         return {{repaired, repaired}, {errorList, errorList}};
     }
 
-    bank::BankSource &source(const std::string &bankPath) override
-    {
-        m_source = std::make_unique<PageSource>(m_files.call<val>("source", bankPath),
-                                                bank::visibleText(bank::fileNamePart(bankPath)));
-        return *m_source;
-    }
-
-    bank::OutputSink &sink() override { return m_sink; }
-
-    bank::OutputSink &listSink() override { return m_listSink; }
+    bank::BankSource &source(const std::string &) override { throw unasked(); }
+    bank::OutputSink &sink() override { throw unasked(); }
+    bank::OutputSink &listSink() override { throw unasked(); }
 
     std::string key(const std::string &outputPath) override
     {
-        return m_files.call<std::string>("key", outputPath);
+        return m_outputs.call<std::string>("key", outputPath);
     }
 
     std::string takenReason(const std::string &earlier, const std::string &outputPath) override
     {
-        return m_files.call<std::string>("takenBy", earlier, outputPath) == "form"
+        return !m_outputs["takenBy"].isUndefined() &&
+                       m_outputs.call<std::string>("takenBy", earlier, outputPath) == "form"
                    ? bank::takenInOtherFormReason()
                    : bank::takenInOtherCaseReason();
     }
 
-    std::optional<int> refusal(const std::string &outputPath) override
+private:
+    static std::logic_error unasked()
     {
-        const val why = m_files.call<val>("refusal", outputPath);
-        if (why.isNull() || why.isUndefined())
-            return std::nullopt;
-        return refusalCode(why.as<std::string>());
+        return std::logic_error("the page reads and writes a run's files as its command asks");
     }
 
-private:
-    val m_files;
-    PageSink m_sink;
-    PageSink m_listSink;
-    std::unique_ptr<PageSource> m_source;
+    val m_outputs;
 };
 
-// A run over many banks in the page: the core's batch over the page's files, which the page
-// calls once per file it was given, in the order of its rows; `inArchive` says where the
-// outputs go, for the rows' words.
+// A run over many banks in the page: the core's run over `files` ({ path, unreadable }: the
+// path in the run, and the browser's reason where it could not hand the file over), in that
+// order, its outputs named by `outputs` (see PageRunFiles); `inArchive` says where they go, for
+// the rows' words. command() steps it (see PageCommand): it begins each bank, with how many
+// are done of how many.
 class BankRun
 {
 public:
-    BankRun(val files, bool inArchive)
-        : m_files(std::move(files)), m_batch(m_files, true, bank::visibleText),
+    BankRun(val outputs, bool inArchive, val files)
+        : m_files(std::move(outputs)), m_batch(m_files, true, bank::visibleText),
           m_inArchive(inArchive)
     {
+        std::vector<bank::RunFile> runFiles;
+        const int count = files["length"].as<int>();
+        for (int index = 0; index < count; ++index) {
+            const val file = files[index];
+            bank::RunFile &runFile = runFiles.emplace_back();
+            runFile.path = file["path"].as<std::string>();
+            if (file["unreadable"].isString())
+                runFile.unreadable = file["unreadable"].as<std::string>();
+        }
+        auto run = std::make_unique<bank::RunCommand>(m_batch, m_files, std::move(runFiles));
+        m_run = run.get();
+        m_command = std::make_unique<PageCommand>(
+            std::move(run), [](const bank::RepairResult &, const std::string &) { return val::undefined(); },
+            [](const std::string &bankPath) {
+                return bank::visibleText(bank::fileNamePart(bankPath));
+            });
     }
 
-    // The repair of the bank at `path`, its list after it. Resolves to its row (see rowOf()).
-    val repair(const std::string &path) { return rowOf(m_batch.repair(path)); }
-    // A file that is no bank, and a bank not started (the run was cancelled).
-    val skip(const std::string &path) { return rowOf(m_batch.skip(path)); }
-    // A file the browser could not hand over, for its `reason`.
-    val unreadable(const std::string &path, const std::string &reason)
-    {
-        return rowOf(m_batch.unreadable(path, reason));
-    }
-    val notStart(const std::string &path) { return rowOf(m_batch.notStart(path)); }
+    PageCommand *command() { return m_command.get(); }
+    // The banks among the files, and how many have ended; a path as the page shows it.
+    int bankCount() const { return m_run->bankCount(); }
+    int banksDone() const { return m_run->banksDone(); }
+
     // What the run wrote went nowhere (no archive was made), for `why`.
     void notDelivered(const std::string &why) { m_batch.notDelivered(why); }
 
-    // The rows so far, and the totals in words.
+    // The rows so far ({ path, shownPath, outcome, errors, text }: `outcome` one of "clean",
+    // "written", "failed", "cancelled", "notStarted" and "skipped"; `errors` once the bank's
+    // scan completed), and the totals in words.
     val rows() const
     {
         val rows = val::array();
@@ -354,8 +338,6 @@ public:
     std::string totals() const { return m_batch.totals(); }
 
 private:
-    // { path, shownPath, outcome, errors, text }: `outcome` one of "clean", "written", "failed",
-    // "cancelled", "notStarted" and "skipped"; `errors` once the bank's scan completed.
     val rowOf(const bank::BatchRow &row) const
     {
         static constexpr const char *Outcomes[] = {"clean",     "written",    "failed",
@@ -372,6 +354,8 @@ private:
     PageRunFiles m_files;
     bank::Batch m_batch;
     bool m_inArchive;
+    bank::RunCommand *m_run = nullptr;
+    std::unique_ptr<PageCommand> m_command;
 };
 
 // Any file's name as the page shows it, also of a file that is no bank.
@@ -402,19 +386,26 @@ bool isBankFile(const std::string &name)
 
 EMSCRIPTEN_BINDINGS(brindle_core)
 {
+    emscripten::class_<PageCommand>("PageCommand")
+        .function("request", &PageCommand::request)
+        .function("gave", &PageCommand::gave)
+        .function("done", &PageCommand::done)
+        .function("committed", &PageCommand::committed)
+        .function("failed", &PageCommand::failed)
+        .function("cancel", &PageCommand::cancel)
+        .function("result", &PageCommand::result);
     emscripten::class_<PageBank>("PageBank")
         .constructor<const std::string &>()
         .function("shownName", &PageBank::shownName)
         .function("newList", &PageBank::newList)
-        .function("repair", &PageBank::repair)
+        .function("repair", &PageBank::repair, emscripten::allow_raw_pointers())
         .function("repairedName", &PageBank::repairedName)
-        .function("exportList", &PageBank::exportList);
+        .function("exportList", &PageBank::exportList, emscripten::allow_raw_pointers());
     emscripten::class_<BankRun>("BankRun")
-        .constructor<val, bool>()
-        .function("repair", &BankRun::repair)
-        .function("skip", &BankRun::skip)
-        .function("unreadable", &BankRun::unreadable)
-        .function("notStart", &BankRun::notStart)
+        .constructor<val, bool, val>()
+        .function("command", &BankRun::command, emscripten::allow_raw_pointers())
+        .function("bankCount", &BankRun::bankCount)
+        .function("banksDone", &BankRun::banksDone)
         .function("notDelivered", &BankRun::notDelivered)
         .function("rows", &BankRun::rows)
         .function("totals", &BankRun::totals);

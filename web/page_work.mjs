@@ -95,8 +95,7 @@ function inMemory(name) {
 
 // Where a file the page makes, `name`, goes, for at most `size` bytes; it never takes the name
 // of `bank`, the session of the bank it comes from, in the save dialog. `what` is saved: the
-// repaired copy or the archive, as the texts say. It is asked while a command of the core
-// awaits it, so it calls nothing of the core (the bank's names are the session's, asked before).
+// repaired copy or the archive, as the texts say.
 async function openOutput(name, size, bank = null, what = Copy) {
   if (size <= memoryCopyLimit) return inMemory(name);
   // The save dialog, still within the press: the file is written where the user puts it.
@@ -383,8 +382,8 @@ const ready = new Promise((resolve) => {
       readsFiles = await data.start.probe.arrayBuffer().then(() => true, () => false);
       resolve();
     } else {
-      // One command at a time: while one awaits the browser, the core, suspended in it, may
-      // take no other call. Cancel and the page's answers are taken at once, above.
+      // One command at a time, each on the bank or the run it started with. Cancel and the
+      // page's answers are taken at once, above.
       commandsDone = commandsDone.then(async () => {
         await ready;
         try {

@@ -32,11 +32,16 @@ Batch::Batch(RunFiles &files, bool withLists, RepairSession::ShowName show)
 {
 }
 
+void Batch::refuse(const std::string &outputPath, int refusal)
+{
+    m_refused.emplace(m_files.key(outputPath), refusal);
+}
+
 void Batch::checkOutput(const Output &output, bool isList)
 {
     // Worded as the sink words the same refusal of that output (see refusedOutput()).
-    if (const std::optional<int> refused = m_files.refusal(output.path))
-        throw refusedOutput(output.path, *refused, isList);
+    if (const auto refused = m_refused.find(m_files.key(output.path)); refused != m_refused.end())
+        throw refusedOutput(output.path, refused->second, isList);
     const auto written = m_written.find(m_files.key(output.path));
     if (written != m_written.end())
         // The same name again, or one that the files' key takes for it (another letter case,
@@ -263,6 +268,80 @@ std::string Batch::totals() const
         counts.errorBytes += row.errorCount.value_or(0);
     }
     return runTotals(counts);
+}
+
+RunCommand::RunCommand(Batch &batch, RunFiles &files, std::vector<RunFile> runFiles)
+    : m_batch(batch), m_files(std::move(runFiles))
+{
+    for (const RunFile &file : m_files) {
+        // No output lands on a bank of the run, nor on a folder of it.
+        const std::string name(fileNamePart(file.path));
+        if (!file.unreadable && isBankFileName(name)) {
+            ++m_bankCount;
+            batch.refuse(files.outputPath(file.path, name), SameAsBank);
+        }
+        for (std::size_t slash = file.path.find('/'); slash != std::string::npos;
+             slash = file.path.find('/', slash + 1)) {
+            const std::string folder = file.path.substr(0, slash);
+            const std::string above = folderPart(folder);
+            batch.refuse(files.outputPath((above.empty() ? "" : above + "/") + "-",
+                                          std::string(fileNamePart(folder))),
+                         EISDIR);
+        }
+    }
+    follow();
+}
+
+void RunCommand::follow()
+{
+    while (!m_bank || m_bank->finished()) {
+        if (m_bank && !m_batch.rows().empty() &&
+            m_batch.rows().back().result != BatchRow::Result::Skipped)
+            ++m_banksDone;
+        m_bank.reset();
+        if (m_next == m_files.size())
+            return ask(Request(Request::Kind::Done));
+        const RunFile &file = m_files[m_next++];
+        if (file.unreadable)
+            m_batch.unreadable(file.path, *file.unreadable);
+        else if (!isBankFileName(fileNamePart(file.path)))
+            m_batch.skip(file.path);
+        else if (cancelled())
+            m_batch.notStart(file.path);
+        else
+            m_bank = m_batch.repair(file.path);
+    }
+    ask(m_bank->request());
+}
+
+void RunCommand::onBytes(std::span<const std::uint8_t> bytes, std::optional<std::uint64_t> size)
+{
+    if (cancelled())
+        m_bank->cancel();
+    m_bank->gave(bytes, size);
+    follow();
+}
+
+void RunCommand::onDone()
+{
+    if (cancelled())
+        m_bank->cancel();
+    m_bank->done();
+    follow();
+}
+
+void RunCommand::onCommitted(const Committed &where)
+{
+    if (cancelled())
+        m_bank->cancel();
+    m_bank->committed(where);
+    follow();
+}
+
+void RunCommand::onFailed(std::exception_ptr why)
+{
+    m_bank->failed(why);
+    follow();
 }
 
 } // namespace bank

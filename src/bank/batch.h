@@ -29,13 +29,12 @@ public:
     virtual OutputSink &sink() = 0;
     // Where the list of the bank read last goes.
     virtual OutputSink &listSink() = 0;
+    // The path in the run of an output named `name` beside the bank at `bankPath`, or in the
+    // output folder; also of a bank or a folder named `name` there, which no output may take.
+    virtual std::string outputPath(const std::string &bankPath, const std::string &name) = 0;
     // What two outputs of the run must not share: one file of the disk, or one entry of an
     // archive that is unpacked where letter case makes no difference.
     virtual std::string key(const std::string &outputPath) = 0;
-    // Why `outputPath` may not be written at all, where the sink cannot tell by itself: a bank
-    // of the run stands there (SameAsBank), a folder (EISDIR), a name too long for the disks it
-    // goes to (ENAMETOOLONG); nothing when it may.
-    virtual std::optional<int> refusal(const std::string &outputPath) = 0;
     // Why `outputPath` counts as `earlier`, an output an earlier bank of the run wrote, where
     // their names differ: what makes them one for these files (letter case, Unicode form).
     virtual std::string takenReason(const std::string &earlier, const std::string &outputPath)
@@ -44,6 +43,14 @@ public:
         (void)outputPath;
         return takenInOtherCaseReason();
     }
+};
+
+// One file of a run as the front end found it: its path in the run (its folders within what
+// was chosen, and its name, joined by "/"), and why it could not be read at all, if so.
+struct RunFile
+{
+    std::string path;
+    std::optional<std::string> unreadable;
 };
 
 // What became of one file of a run.
@@ -68,6 +75,10 @@ class Batch
 {
 public:
     Batch(RunFiles &files, bool withLists, RepairSession::ShowName show);
+
+    // A path no output of the run may take, as `refusal` (SameAsBank, EISDIR): a bank or a
+    // folder of the run, where the files' sink cannot tell by itself.
+    void refuse(const std::string &outputPath, int refusal);
 
     // The command that repairs the bank at `bankPath` (see RepairSession::repair()), and
     // exports its list after it: it begins the bank (Request::Kind::Begin), then reads it from
@@ -104,7 +115,40 @@ private:
     bool m_withLists;
     RepairSession::ShowName m_show;
     std::map<std::string, std::string> m_written; // by key, the output written
+    std::map<std::string, int> m_refused;         // by key, why no output may go there
     std::vector<BatchRow> m_rows;
+};
+
+// A run over many banks whole, as the page makes one of what the user chose: each of `files`
+// in turn (see Batch), a bank begun (Request::Kind::Begin) before it is read, a file that is
+// no bank skipped, one that could not be read at all failed; after a Cancel, the output being
+// written is given up and no further bank is started. No output takes the path of a bank or a
+// folder of the run. The rows and totals are the batch's.
+class RunCommand : public Command
+{
+public:
+    RunCommand(Batch &batch, RunFiles &files, std::vector<RunFile> files_);
+
+    // The banks among the files, and how many of them have ended.
+    int bankCount() const { return m_bankCount; }
+    int banksDone() const { return m_banksDone; }
+
+protected:
+    void onBytes(std::span<const std::uint8_t> bytes, std::optional<std::uint64_t> size) override;
+    void onDone() override;
+    void onCommitted(const Committed &where) override;
+    void onFailed(std::exception_ptr why) override;
+
+private:
+    // Asks what the bank being repaired asks, or starts the next file once it has ended.
+    void follow();
+
+    Batch &m_batch;
+    std::vector<RunFile> m_files;
+    std::size_t m_next = 0;
+    std::unique_ptr<Command> m_bank; // the command of the bank being repaired
+    int m_bankCount = 0;
+    int m_banksDone = 0;
 };
 
 } // namespace bank

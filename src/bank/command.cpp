@@ -61,6 +61,11 @@ void Command::committed(const Committed &where)
 
 void Command::failed(std::exception_ptr why)
 {
+    onFailed(why);
+}
+
+void Command::onFailed(std::exception_ptr why)
+{
     if (m_request.kind == Request::Kind::Abort) {
         // What could not be given up is no more the command's than what was: it ends all the
         // same, with the failure that ended it.
@@ -96,14 +101,15 @@ void Command::askCreate(const Output &output, bool isList)
 {
     if (m_cancelled)
         return endFor(std::make_exception_ptr(Cancelled()));
-    ask(Request(Request::Kind::Create, {}, &output, isList));
+    m_output = Request(Request::Kind::Create, m_request.bank, &output, isList);
+    ask(m_output);
 }
 
 void Command::askWrite(std::span<const Piece> pieces)
 {
     if (m_cancelled)
         return endFor(std::make_exception_ptr(Cancelled()));
-    Request request = m_request;
+    Request request = m_output;
     request.kind = Request::Kind::Write;
     request.pieces = pieces;
     ask(std::move(request));
@@ -111,9 +117,8 @@ void Command::askWrite(std::span<const Piece> pieces)
 
 void Command::askCommit()
 {
-    Request request = m_request;
+    Request request = m_output;
     request.kind = Request::Kind::Commit;
-    request.pieces = {};
     ask(std::move(request));
 }
 
@@ -121,9 +126,8 @@ void Command::end()
 {
     if (m_writing) {
         m_aborting = true;
-        Request request = m_request;
+        Request request = m_output;
         request.kind = Request::Kind::Abort;
-        request.pieces = {};
         ask(std::move(request));
         return;
     }

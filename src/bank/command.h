@@ -80,6 +80,7 @@ protected:
     virtual void onBytes(std::span<const std::uint8_t> bytes, std::optional<std::uint64_t> size);
     virtual void onDone();
     virtual void onCommitted(const Committed &where);
+    virtual void onFailed(std::exception_ptr why);
     // The command ended with `m_result` as it stands (a failure, if any, in it).
     virtual void onEnded() {}
 
@@ -100,6 +101,7 @@ protected:
 
 private:
     Request m_request;
+    Request m_output; // the Create of the output being written
     bool m_writing = false;  // an output was created and is neither committed nor given up
     bool m_aborting = false; // the command ends once the output is given up
     bool m_cancelled = false;

@@ -36,6 +36,11 @@ Outputs BatchFiles::outputsOf(const std::string &bankPath)
     return outputsFor(bankPath, m_outputFolder);
 }
 
+std::string BatchFiles::outputPath(const std::string &bankPath, const std::string &name)
+{
+    return bank::outputPath(bankPath, m_outputFolder, name);
+}
+
 BankSource &BatchFiles::source(const std::string &bankPath)
 {
     return m_repair.read(bankPath, m_identities);

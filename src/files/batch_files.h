@@ -41,9 +41,9 @@ public:
     BankSource &source(const std::string &bankPath) override;
     OutputSink &sink() override { return m_repair; }
     OutputSink &listSink() override;
-    std::string key(const std::string &outputPath) override;
+    std::string outputPath(const std::string &bankPath, const std::string &name) override;
     // The sink refuses an output on a bank itself, by the file's identity.
-    std::optional<int> refusal(const std::string &) override { return std::nullopt; }
+    std::string key(const std::string &outputPath) override;
 
 private:
     std::vector<std::string> m_banks;
