@@ -166,6 +166,28 @@ Scripted stepped(bank::Command &command, const Bytes &bank, std::size_t sliceSiz
     return script;
 }
 
+// A run's names as the page's folder of outputs takes them: beside each bank, one name one file.
+class RunNames : public bank::RunFiles
+{
+public:
+    std::string outputPath(const std::string &bankPath, const std::string &name) override
+    {
+        const std::string folder = bank::folderPart(bankPath);
+        return folder.empty() ? name : folder + '/' + name;
+    }
+    bank::Outputs outputsOf(const std::string &bankPath) override
+    {
+        const std::string repaired = outputPath(bankPath, bank::repairedFileName(bankPath));
+        const std::string errorList = outputPath(bankPath, bank::errorListFileName(bankPath));
+        return {{repaired, repaired}, {errorList, errorList}};
+    }
+    // The run's command asks for its reads and writes; it never reaches for these.
+    bank::BankSource &source(const std::string &) override { throw std::logic_error("source"); }
+    bank::OutputSink &sink() override { throw std::logic_error("sink"); }
+    bank::OutputSink &listSink() override { throw std::logic_error("list sink"); }
+    std::string key(const std::string &outputPath) override { return outputPath; }
+};
+
 } // namespace
 
 class TestRepair : public QObject
@@ -185,6 +207,8 @@ private slots:
 
     void commandAsksForEachStep_data();
     void commandAsksForEachStep();
+    void runAsksForEachBank_data();
+    void runAsksForEachBank();
     void copiesFileThroughSeveralBuffers();
     void copyFailures_data();
     void copyFailures();
@@ -471,6 +495,108 @@ void TestRepair::commandAsksForEachStep()
     const bool saved = ended.isEmpty() && damaged;
     QCOMPARE(result.written.size(), std::size_t{saved});
     QCOMPARE(script.committed, saved ? bank::repairBytes(bank) : Bytes{});
+}
+
+void TestRepair::runAsksForEachBank_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("cancelAt");
+    QTest::addColumn<QByteArray>("asked");
+    QTest::addColumn<QStringList>("rows");
+    // Every bank is damaged but "clean.d10"; each is read whole at once, then its end.
+    QTest::newRow("banks and a file that is none")
+        << QStringList{"notes.txt", "b.d10", "clean.d10"} << -1 << QByteArray("BRKCWRWMCWMBRD")
+        << QStringList{"skipped: not a .d10 bank file", "written", "clean"};
+    QTest::newRow("cancelled as a bank begins")
+        << QStringList{"b.d10", "c.d10", "d.d10"} << 11 << QByteArray("BRKCWRWMCWMBD")
+        << QStringList{"written", "not started: cancelled", "not started: cancelled"};
+    QTest::newRow("cancelled between two writes")
+        << QStringList{"b.d10", "c.d10"} << 4 << QByteArray("BRKCWRAD")
+        << QStringList{"not written: cancelled", "not started: cancelled"};
+    // No output lands on a bank or a folder of the run: refused before anything is written.
+    QTest::newRow("a copy's name is a bank's")
+        << QStringList{"b.d10", "corr-b.d10"} << -1 << QByteArray("BRBRKCWRWMCWMD")
+        << QStringList{"failed", "written"};
+    QTest::newRow("a list's name is a folder's")
+        << QStringList{"b.d10", "err-b.txt/c.d10"} << -1 << QByteArray("BRBRKCWRWMCWMD")
+        << QStringList{"failed", "written"};
+    QTest::newRow("unreadable") << QStringList{"?b.d10"} << -1 << QByteArray("D")
+                                << QStringList{"failed"};
+}
+
+void TestRepair::runAsksForEachBank()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, cancelAt);
+    QFETCH(QByteArray, asked);
+    QFETCH(QStringList, rows);
+    const Bytes damaged = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
+    const Bytes clean = fixtures::cleanBank();
+    std::vector<bank::RunFile> runFiles;
+    for (const QString &file : files) {
+        bank::RunFile &runFile = runFiles.emplace_back();
+        runFile.path = file.toStdString();
+        if (runFile.path.starts_with('?')) {
+            runFile.path.erase(0, 1);
+            runFile.unreadable = "Not readable";
+        }
+    }
+    RunNames names;
+    bank::Batch batch(names, true, bank::visibleText);
+    bank::RunCommand run(batch, names, runFiles);
+    QCOMPARE(run.bankCount(), int(std::count_if(files.begin(), files.end(), [](const QString &f) {
+                 return f.endsWith(".d10") && !f.startsWith('?');
+             })));
+    QByteArray seen;
+    std::size_t at = 0;
+    std::string bankPath;
+    while (!run.finished()) {
+        const bank::Request request = run.request();
+        seen += "BRKCWMAD"[static_cast<int>(request.kind)];
+        if (static_cast<int>(seen.size()) - 1 == cancelAt)
+            run.cancel();
+        switch (request.kind) {
+        case bank::Request::Kind::Begin:
+            bankPath = request.bank;
+            at = 0;
+            run.done();
+            break;
+        case bank::Request::Kind::Read: {
+            QCOMPARE(request.bank, bankPath);
+            const Bytes &bytes = bankPath == "clean.d10" ? clean : damaged;
+            run.gave(std::span(bytes).subspan(at), bytes.size());
+            at = bytes.size();
+            break;
+        }
+        case bank::Request::Kind::Commit:
+            run.committed({});
+            break;
+        default:
+            run.done();
+        }
+    }
+    seen += 'D';
+    QCOMPARE(seen, asked);
+    QStringList outcomes;
+    for (const bank::BatchRow &row : batch.rows()) {
+        const std::string text = batch.rowText(row, false);
+        outcomes << (row.result == bank::BatchRow::Result::Written  ? QString("written")
+                     : row.result == bank::BatchRow::Result::Clean  ? QString("clean")
+                     : row.result == bank::BatchRow::Result::Failed ? QString("failed")
+                                                                    : QString::fromStdString(text));
+    }
+    QCOMPARE(outcomes, rows);
+    QCOMPARE(run.banksDone(), int(std::count_if(rows.begin(), rows.end(),
+                                                [](const QString &r) {
+                                                    return r != "not started: cancelled" &&
+                                                           !r.startsWith("skipped");
+                                                })) -
+                                  int(files.filter(QRegularExpression("^\\?")).size()));
+    // A refused output is refused before anything of it is written, naming it.
+    for (const bank::BatchRow &row : batch.rows())
+        if (row.failure && !row.failure->outputPath.empty())
+            QVERIFY(row.failure->outputPath == "corr-b.d10" ||
+                    row.failure->outputPath == "err-b.txt");
 }
 
 void TestRepair::copiesFileThroughSeveralBuffers()

@@ -52,14 +52,14 @@ std::exception_ptr failureOf(const val &answer, const bank::Request &request,
             bank::FileFailure(bank::streamFailureText("read", shownBank, reason)));
     }
     const std::string path = answer.hasOwnProperty("path") ? answer["path"].as<std::string>()
-                             : request.output                ? request.output->path
-                                                             : std::string();
+                             : request.output              ? request.output->path
+                                                           : std::string();
     if (answer.hasOwnProperty("failure"))
         return std::make_exception_ptr(bank::FileFailure(answer["failure"].as<std::string>()));
     if (answer.hasOwnProperty("refusal")) {
         const std::string why = answer["refusal"].as<std::string>();
-        return std::make_exception_ptr(bank::refusedOutput(
-            path, why == "long" ? ENAMETOOLONG : EISDIR, request.isList));
+        return std::make_exception_ptr(
+            bank::refusedOutput(path, why == "long" ? ENAMETOOLONG : EISDIR, request.isList));
     }
     return std::make_exception_ptr(bank::FileFailure(answer["reason"].as<std::string>(), path));
 }
@@ -99,7 +99,7 @@ public:
 
     val request()
     {
-        static constexpr const char *Kinds[] = {"begin", "read",  "check", "create",
+        static constexpr const char *Kinds[] = {"begin", "read",   "check", "create",
                                                 "write", "commit", "abort", "done"};
         const bank::Request &request = m_command->request();
         val asked = val::object();
@@ -117,8 +117,8 @@ public:
                 m_written.clear();
                 for (const bank::Piece &piece : request.pieces)
                     m_written.insert(m_written.end(), piece.data, piece.data + piece.size);
-                asked.set("bytes", val(emscripten::typed_memory_view(m_written.size(),
-                                                                     m_written.data())));
+                asked.set("bytes",
+                          val(emscripten::typed_memory_view(m_written.size(), m_written.data())));
             }
         }
         return asked;
@@ -311,7 +311,8 @@ public:
         auto run = std::make_unique<bank::RunCommand>(m_batch, m_files, std::move(runFiles));
         m_run = run.get();
         m_command = std::make_unique<PageCommand>(
-            std::move(run), [](const bank::RepairResult &, const std::string &) { return val::undefined(); },
+            std::move(run),
+            [](const bank::RepairResult &, const std::string &) { return val::undefined(); },
             [](const std::string &bankPath) {
                 return bank::visibleText(bank::fileNamePart(bankPath));
             });

@@ -295,8 +295,7 @@ RunCommand::RunCommand(Batch &batch, RunFiles &files, std::vector<RunFile> runFi
 void RunCommand::follow()
 {
     while (!m_bank || m_bank->finished()) {
-        if (m_bank && !m_batch.rows().empty() &&
-            m_batch.rows().back().result != BatchRow::Result::Skipped)
+        if (m_bank)
             ++m_banksDone;
         m_bank.reset();
         if (m_next == m_files.size())
@@ -324,6 +323,12 @@ void RunCommand::onBytes(std::span<const std::uint8_t> bytes, std::optional<std:
 
 void RunCommand::onDone()
 {
+    if (cancelled() && request().kind == Request::Kind::Begin) {
+        // Cancelled as the bank began: it is not started.
+        m_batch.notStart(request().bank);
+        m_bank.reset();
+        return follow();
+    }
     if (cancelled())
         m_bank->cancel();
     m_bank->done();

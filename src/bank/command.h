@@ -101,7 +101,7 @@ protected:
 
 private:
     Request m_request;
-    Request m_output; // the Create of the output being written
+    Request m_output;        // the Create of the output being written
     bool m_writing = false;  // an output was created and is neither committed nor given up
     bool m_aborting = false; // the command ends once the output is given up
     bool m_cancelled = false;
