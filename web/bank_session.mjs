@@ -220,7 +220,7 @@ export class BankSession {
     return fileSource(this.file, this.size, this.sliceSize, progress);
   }
 
-  // The repair command on the list shown, `list`, one call of the core's. When the scan found
+  // The repair command on the list shown, `list`, stepped by perform(). When the scan found
   // error bytes, the repaired copy is made slice by slice as the bank is read, into the target
   // that `openCopy(size)` gives for a copy of at most `size` bytes ({ write(bytes), close(),
   // abort() }, or a failure: CopyNotSaved in the page's words, or one that carries the browser's
@@ -229,8 +229,8 @@ export class BankSession {
   // Returns the list as it then shows, whether it shows, the count of error bytes (once the
   // scan completed), the message, and `failed` when the bank could not be read or the copy not
   // saved; a copy begun and not saved is given up.
-  // `isCancelled()`, asked before each write of the copy, gives the copy up; `progress(read,
-  // size)` is told as the bank is read.
+  // `isCancelled()`, asked before each answer, gives the copy up at its next write;
+  // `progress(read, size)` is told as the bank is read.
   async repair(list, openCopy, { isCancelled = () => false, progress } = {}) {
     return this.run(this.bank.repair(list), {
       source: () => this.source(progress),
@@ -245,6 +245,7 @@ export class BankSession {
     return this.run(this.bank.exportList(list), { open: (path) => openList(path) });
   }
 
+  // Performs `command`, one of this bank's, and gives its result; the command is then done with.
   async run(command, files, isCancelled) {
     try {
       await perform(command, files, isCancelled);
