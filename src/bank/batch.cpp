@@ -54,8 +54,10 @@ void Batch::checkOutput(const Output &output, bool isList)
 
 // The command of one bank of a run: the repair command, with both names of the bank's outputs
 // checked before the copy is started, so that a refused bank leaves no file at all, and the
-// export of its list after the copy; once it has ended, its row.
-// Its bank's session, made before the command that it serves.
+// export of its list after the copy; once it has ended, its row. Cancelled as it begins, it is
+// not started.
+//
+// Its bank's session is made before the command that it serves.
 struct BankSession
 {
     RepairSession own;
@@ -88,67 +90,44 @@ protected:
             return RepairCommand::copyWanted();
         // The copy's own sink refuses it as it is made, before anything is written; the list,
         // made after the copy, is asked about now.
-        Request check(Request::Kind::Check, bank(), &m_outputs.errorList, true);
-        ask(std::move(check));
+        ask(Request(Request::Kind::Check, bank(), &m_outputs.errorList, true));
     }
 
     void copySaved() override
     {
         if (!m_batch.m_withLists)
             return end();
-        m_repairResult = m_result;
-        m_result = RepairResult{};
-        m_listText = m_repairResult->list;
-        askCreate(m_outputs.errorList, true);
+        runPart(session().exportList(m_result.list, m_outputs.errorList));
+    }
+
+    void partEnded(const RepairResult &exported) override
+    {
+        m_batch.record(bank(), m_result, &exported);
+        ask(Request(Request::Kind::Done));
     }
 
     void onDone() override
     {
         switch (request().kind) {
         case Request::Kind::Begin:
+            if (cancelled()) {
+                m_batch.notStart(bank());
+                return ask(Request(Request::Kind::Done));
+            }
             return askRead(bank());
         case Request::Kind::Check:
             return RepairCommand::copyWanted();
-        case Request::Kind::Create:
-        case Request::Kind::Write:
-            if (!m_repairResult)
-                return RepairCommand::onDone();
-            if (request().kind == Request::Kind::Write)
-                return askCommit();
-            m_whole = {reinterpret_cast<const std::uint8_t *>(m_listText.data()),
-                       m_listText.size()};
-            return askWrite(std::span(&m_whole, 1));
         default:
             return RepairCommand::onDone();
         }
     }
 
-    void onCommitted(const Committed &where) override
-    {
-        if (!m_repairResult)
-            return RepairCommand::onCommitted(where);
-        const std::string &path = where.savedAs.empty() ? m_outputs.errorList.path : where.savedAs;
-        m_result.written.push_back(path);
-        m_result.message = session().listSavedMessage(
-            where.savedAs.empty() ? m_outputs.errorList.named : where.savedAs, where.keptPrivate);
-        end();
-    }
-
-    void onEnded() override
-    {
-        // The bank's row is the run's result of it.
-        if (m_repairResult)
-            m_batch.record(bank(), *m_repairResult, &m_result);
-        else
-            m_batch.record(bank(), m_result, nullptr);
-    }
+    // The bank's row is the run's result of it.
+    void onEnded() override { m_batch.record(bank(), m_result, nullptr); }
 
 private:
     Batch &m_batch;
     Outputs m_outputs;
-    std::optional<RepairResult> m_repairResult; // once the copy is saved and the list goes on
-    std::string m_listText;
-    Piece m_whole;
 };
 
 std::unique_ptr<Command> Batch::repair(const std::string &bankPath)
@@ -294,12 +273,7 @@ RunCommand::RunCommand(Batch &batch, RunFiles &files, std::vector<RunFile> runFi
 
 void RunCommand::follow()
 {
-    while (!m_bank || m_bank->finished()) {
-        if (m_bank)
-            ++m_banksDone;
-        m_bank.reset();
-        if (m_next == m_files.size())
-            return ask(Request(Request::Kind::Done));
+    while (m_next < m_files.size()) {
         const RunFile &file = m_files[m_next++];
         if (file.unreadable)
             m_batch.unreadable(file.path, *file.unreadable);
@@ -308,44 +282,15 @@ void RunCommand::follow()
         else if (cancelled())
             m_batch.notStart(file.path);
         else
-            m_bank = m_batch.repair(file.path);
+            return runPart(m_batch.repair(file.path));
     }
-    ask(m_bank->request());
+    ask(Request(Request::Kind::Done));
 }
 
-void RunCommand::onBytes(std::span<const std::uint8_t> bytes, std::optional<std::uint64_t> size)
+void RunCommand::partEnded(const RepairResult &)
 {
-    if (cancelled())
-        m_bank->cancel();
-    m_bank->gave(bytes, size);
-    follow();
-}
-
-void RunCommand::onDone()
-{
-    if (cancelled() && request().kind == Request::Kind::Begin) {
-        // Cancelled as the bank began: it is not started.
-        m_batch.notStart(request().bank);
-        m_bank.reset();
-        return follow();
-    }
-    if (cancelled())
-        m_bank->cancel();
-    m_bank->done();
-    follow();
-}
-
-void RunCommand::onCommitted(const Committed &where)
-{
-    if (cancelled())
-        m_bank->cancel();
-    m_bank->committed(where);
-    follow();
-}
-
-void RunCommand::onFailed(std::exception_ptr why)
-{
-    m_bank->failed(why);
+    // A bank cancelled as it began was not started, nor done.
+    m_banksDone += m_batch.rows().back().result != BatchRow::Result::NotStarted;
     follow();
 }
 

@@ -127,26 +127,22 @@ private:
 class RunCommand : public Command
 {
 public:
-    RunCommand(Batch &batch, RunFiles &files, std::vector<RunFile> files_);
+    RunCommand(Batch &batch, RunFiles &files, std::vector<RunFile> runFiles);
 
     // The banks among the files, and how many of them have ended.
     int bankCount() const { return m_bankCount; }
     int banksDone() const { return m_banksDone; }
 
 protected:
-    void onBytes(std::span<const std::uint8_t> bytes, std::optional<std::uint64_t> size) override;
-    void onDone() override;
-    void onCommitted(const Committed &where) override;
-    void onFailed(std::exception_ptr why) override;
+    void partEnded(const RepairResult &) override;
 
 private:
-    // Asks what the bank being repaired asks, or starts the next file once it has ended.
+    // Starts the next file's bank, or ends the run.
     void follow();
 
     Batch &m_batch;
     std::vector<RunFile> m_files;
     std::size_t m_next = 0;
-    std::unique_ptr<Command> m_bank; // the command of the bank being repaired
     int m_bankCount = 0;
     int m_banksDone = 0;
 };

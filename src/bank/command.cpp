@@ -20,11 +20,19 @@ void Command::gave(std::span<const std::uint8_t> bytes, std::optional<std::uint6
 {
     if (m_request.kind != Request::Kind::Read)
         notAsked("bytes");
+    if (m_part) {
+        m_part->gave(bytes, bankSize);
+        return followPart();
+    }
     onBytes(bytes, bankSize);
 }
 
 void Command::done()
 {
+    if (m_part) {
+        m_part->done();
+        return followPart();
+    }
     switch (m_request.kind) {
     case Request::Kind::Abort:
         m_writing = false;
@@ -55,17 +63,20 @@ void Command::committed(const Committed &where)
 {
     if (m_request.kind != Request::Kind::Commit)
         notAsked("a commit");
+    if (m_part) {
+        m_part->committed(where);
+        return followPart();
+    }
     m_writing = false;
     onCommitted(where);
 }
 
 void Command::failed(std::exception_ptr why)
 {
-    onFailed(why);
-}
-
-void Command::onFailed(std::exception_ptr why)
-{
+    if (m_part) {
+        m_part->failed(why);
+        return followPart();
+    }
     if (m_request.kind == Request::Kind::Abort) {
         // What could not be given up is no more the command's than what was: it ends all the
         // same, with the failure that ended it.
@@ -75,6 +86,27 @@ void Command::onFailed(std::exception_ptr why)
         return;
     }
     endFor(why);
+}
+
+void Command::cancel()
+{
+    m_cancelled = true;
+    if (m_part)
+        m_part->cancel();
+}
+
+void Command::runPart(std::unique_ptr<Command> part)
+{
+    m_part = std::move(part);
+    followPart();
+}
+
+void Command::followPart()
+{
+    if (!m_part->finished())
+        return ask(m_part->request());
+    const std::unique_ptr<Command> ended = std::move(m_part);
+    partEnded(ended->result());
 }
 
 void Command::onBytes(std::span<const std::uint8_t>, std::optional<std::uint64_t>)

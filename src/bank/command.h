@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -70,7 +71,7 @@ public:
     // The request failed, for `why`: a FileFailure with the text the user is shown, or
     // Cancelled. Anything else is no failure of a file, and is thrown on.
     void failed(std::exception_ptr why);
-    void cancel() { m_cancelled = true; }
+    void cancel();
 
     // The whole result, once finished().
     const RepairResult &result() const { return m_result; }
@@ -80,9 +81,14 @@ protected:
     virtual void onBytes(std::span<const std::uint8_t> bytes, std::optional<std::uint64_t> size);
     virtual void onDone();
     virtual void onCommitted(const Committed &where);
-    virtual void onFailed(std::exception_ptr why);
     // The command ended with `m_result` as it stands (a failure, if any, in it).
     virtual void onEnded() {}
+
+    // Hands every request to `part`, a command of its own (a bank of a run, the list's export
+    // after a copy), and every answer and Cancel to it, until it has ended; then partEnded()
+    // with its result says what comes next.
+    void runPart(std::unique_ptr<Command> part);
+    virtual void partEnded(const RepairResult &) {}
 
     void ask(Request request) { m_request = std::move(request); }
     void askRead(std::string bank = {});
@@ -100,8 +106,12 @@ protected:
     RepairResult m_result;
 
 private:
+    // Asks what the part asks, or, once it has ended, goes on after it.
+    void followPart();
+
     Request m_request;
-    Request m_output;        // the Create of the output being written
+    Request m_output; // the Create of the output being written
+    std::unique_ptr<Command> m_part;
     bool m_writing = false;  // an output was created and is neither committed nor given up
     bool m_aborting = false; // the command ends once the output is given up
     bool m_cancelled = false;
