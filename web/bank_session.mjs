@@ -61,10 +61,11 @@ async function perform(command, files, isCancelled = () => false) {
       await target.write(bytes);
       return () => command.done();
     },
-    commit: async ({ path }) => {
+    // Where the output went, where the target says: otherwise under its own path.
+    commit: async () => {
       const closed = await target.close();
       target = null;
-      return () => command.committed(closed?.savedAs ?? path, closed?.note ?? "");
+      return () => command.committed(closed?.savedAs ?? "", closed?.note ?? "");
     },
     abort: async () => {
       await target.abort().catch(() => {});

@@ -11,14 +11,14 @@
 #include <span>
 #include <string>
 
-// Where a command reads a bank and writes its outputs. The core reads and writes through these
-// alone; each front end gives its own: the POSIX file and the replacement file for the windows
-// and the command line, the browser's files for the page. Each throws FileFailure, with the text
-// the user is shown, when it fails.
+// Where the files' loop (see files/perform.h) reads a bank and writes its outputs, as a command
+// asks: the POSIX file and the replacement file for the windows and the command line. Each throws
+// FileFailure, with the text the user is shown, when it fails. The core itself reads and writes
+// nothing (see command.h).
 namespace bank {
 
-// The user's Cancel, which a sink throws to give up the output being written: no failure of a
-// file, and worded as none (see RepairResult::cancelled).
+// The user's Cancel, which ends a command where it gives up the output being written: no failure of
+// a file, and worded as none (see RepairResult::cancelled).
 class Cancelled : public std::exception
 {
 public:
