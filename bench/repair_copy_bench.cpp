@@ -87,9 +87,10 @@ void windowRepair(benchmark::State &state)
     for (auto _ : state) {
         bank::BankFile repair;
         bank::RepairSession session("bench.d10", bank::visibleText);
-        benchmark::DoNotOptimize(repair.scan(bankPath, session).errorCount());
-        benchmark::DoNotOptimize(
-            repair.writeRepairedCopy(session, bank::outputsFor(bankPath).repaired).writtenPath);
+        // The window's repair command: the scan and the copy from one read of the bank.
+        const bank::RepairResult repaired = repair.repair(bankPath, session, session.newList(),
+                                                          bank::outputsFor(bankPath).repaired);
+        benchmark::DoNotOptimize(repaired.written.size());
         state.PauseTiming();
         std::remove(copyPath.c_str());
         state.ResumeTiming();
