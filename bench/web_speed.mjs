@@ -59,7 +59,11 @@ async function finishedDownload(folder, size, timeout = 600000) {
     for (const name of readdirSync(folder)) {
       if (/\.(crdownload|part)$/.test(name)) continue;
       const path = join(folder, name);
-      if (statSync(path).size === size) return path;
+      try {
+        if (statSync(path).size === size) return path;
+      } catch {
+        // Renamed by the browser as it was looked at: seen again under its own name.
+      }
     }
     await new Promise((done) => setTimeout(done, 20));
   }
