@@ -121,6 +121,22 @@ void TestCommands::messages_data()
         << QByteArray("20 banks: 0 repaired, 3 without errors, 1 failed, 2 cancelled, 14 not "
                       "started; 2 other files skipped; 1 file with a name this browser could not "
                       "read in full; 40 error bytes in all.");
+    // Where a run's outputs went, or why none did.
+    QTest::newRow("no bank among one file")
+        << bytesOf(bank::noBankText(1))
+        << QByteArray("No bank was repaired: the file you chose is not a .d10 bank file.");
+    QTest::newRow("no bank among many")
+        << bytesOf(bank::noBankText(3))
+        << QByteArray("No bank was repaired: none of the 3 files you chose is a .d10 bank file.");
+    QTest::newRow("run cancelled, into an archive")
+        << bytesOf(bank::runCancelledText(true)) << QByteArray("Cancelled: no archive was made.");
+    QTest::newRow("run cancelled, into a folder")
+        << bytesOf(bank::runCancelledText(false))
+        << QByteArray("Cancelled: the files written before stay complete; the bank being "
+                      "repaired got none.");
+    QTest::newRow("archive saved")
+        << bytesOf(bank::archiveSavedAsText("out.zip"))
+        << QByteArray("The archive, with every file written, was saved as \"out.zip\".");
     QTest::newRow("check, clean") << bytesOf(bank::checkSummary("b/a.d10", 0))
                                   << QByteArray("b/a.d10: no errors");
     QTest::newRow("check, errors")

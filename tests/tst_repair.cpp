@@ -500,36 +500,61 @@ void TestRepair::commandAsksForEachStep()
 void TestRepair::runAsksForEachBank_data()
 {
     QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("inArchive");
     QTest::addColumn<int>("cancelAt");
     QTest::addColumn<QByteArray>("asked");
     QTest::addColumn<QStringList>("rows");
-    // Every bank is damaged but "clean.d10"; each is read whole at once, then its end.
+    QTest::addColumn<QString>("where");
+    const auto text = [](const std::string &text) {
+        return QString::fromStdString(text);
+    };
+    // Every bank is damaged but "clean.d10"; each is read whole at once, then its end. The run's
+    // own output (lower case) holds the others from the first bank to the end.
     QTest::newRow("banks and a file that is none")
-        << QStringList{"notes.txt", "b.d10", "clean.d10"} << -1 << QByteArray("BRKCWRWMCWMBRD")
-        << QStringList{"skipped: not a .d10 bank file", "written", "clean"};
+        << QStringList{"notes.txt", "b.d10", "clean.d10"} << false << -1
+        << QByteArray("cBRKCWRWMCWMBRmD")
+        << QStringList{"skipped: not a .d10 bank file", "written", "clean"}
+        << text(bank::writtenInPlaceText());
+    QTest::newRow("into an archive")
+        << QStringList{"b.d10", "clean.d10"} << true << -1 << QByteArray("cBRKCWRWMCWMBRmD")
+        << QStringList{"written", "clean"}
+        << text(bank::archiveSavedAsText("brindle-fixer-outputs.zip"));
+    QTest::newRow("an archive of nothing")
+        << QStringList{"clean.d10"} << true << -1 << QByteArray("cBRaD") << QStringList{"clean"}
+        << text(bank::nothingToArchiveText());
+    QTest::newRow("nothing into a folder")
+        << QStringList{"clean.d10"} << false << -1 << QByteArray("cBRmD") << QStringList{"clean"}
+        << text(bank::nothingInPlaceText());
     QTest::newRow("cancelled as a bank begins")
-        << QStringList{"b.d10", "c.d10", "d.d10"} << 11 << QByteArray("BRKCWRWMCWMBD")
-        << QStringList{"written", "not started: cancelled", "not started: cancelled"};
+        << QStringList{"b.d10", "c.d10", "d.d10"} << true << 12 << QByteArray("cBRKCWRWMCWMBaD")
+        << QStringList{"not written: cancelled, so no archive was made", "not started: cancelled",
+                       "not started: cancelled"}
+        << text(bank::runCancelledText(true));
     QTest::newRow("cancelled between two writes")
-        << QStringList{"b.d10", "c.d10"} << 4 << QByteArray("BRKCWRAD")
-        << QStringList{"not written: cancelled", "not started: cancelled"};
+        << QStringList{"b.d10", "c.d10"} << false << 5 << QByteArray("cBRKCWRAaD")
+        << QStringList{"not written: cancelled", "not started: cancelled"}
+        << text(bank::runCancelledText(false));
     // No output lands on a bank or a folder of the run: refused before anything is written.
     QTest::newRow("a copy's name is a bank's")
-        << QStringList{"b.d10", "corr-b.d10"} << -1 << QByteArray("BRBRKCWRWMCWMD")
-        << QStringList{"failed", "written"};
+        << QStringList{"b.d10", "corr-b.d10"} << false << -1 << QByteArray("cBRBRKCWRWMCWMmD")
+        << QStringList{"failed", "written"} << text(bank::writtenInPlaceText());
     QTest::newRow("a list's name is a folder's")
-        << QStringList{"b.d10", "err-b.txt/c.d10"} << -1 << QByteArray("BRBRKCWRWMCWMD")
-        << QStringList{"failed", "written"};
-    QTest::newRow("unreadable") << QStringList{"?b.d10"} << -1 << QByteArray("D")
-                                << QStringList{"failed"};
+        << QStringList{"b.d10", "err-b.txt/c.d10"} << false << -1 << QByteArray("cBRBRKCWRWMCWMmD")
+        << QStringList{"failed", "written"} << text(bank::writtenInPlaceText());
+    QTest::newRow("unreadable") << QStringList{"?b.d10"} << false << -1 << QByteArray("D")
+                                << QStringList{"failed"} << text(bank::noBankText(1));
+    QTest::newRow("no files") << QStringList{} << true << -1 << QByteArray("D") << QStringList{}
+                              << text(bank::noFilesText());
 }
 
 void TestRepair::runAsksForEachBank()
 {
     QFETCH(QStringList, files);
+    QFETCH(bool, inArchive);
     QFETCH(int, cancelAt);
     QFETCH(QByteArray, asked);
     QFETCH(QStringList, rows);
+    QFETCH(QString, where);
     const Bytes damaged = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
     const Bytes clean = fixtures::cleanBank();
     std::vector<bank::RunFile> runFiles;
@@ -543,7 +568,7 @@ void TestRepair::runAsksForEachBank()
     }
     RunNames names;
     bank::Batch batch(names, true, bank::visibleText);
-    bank::RunCommand run(batch, names, runFiles);
+    bank::RunCommand run(batch, names, runFiles, inArchive);
     QCOMPARE(run.bankCount(), int(std::count_if(files.begin(), files.end(), [](const QString &f) {
                  return f.endsWith(".d10") && !f.startsWith('?');
              })));
@@ -552,7 +577,8 @@ void TestRepair::runAsksForEachBank()
     std::string bankPath;
     while (!run.finished()) {
         const bank::Request request = run.request();
-        seen += "BRKCWMAD"[static_cast<int>(request.kind)];
+        const char letter = "BRKCWMAD"[static_cast<int>(request.kind)];
+        seen += request.isRun ? char(letter - 'A' + 'a') : letter;
         if (static_cast<int>(seen.size()) - 1 == cancelAt)
             run.cancel();
         switch (request.kind) {
@@ -586,6 +612,7 @@ void TestRepair::runAsksForEachBank()
                                                                     : QString::fromStdString(text));
     }
     QCOMPARE(outcomes, rows);
+    QCOMPARE(QString::fromStdString(run.result().message), where);
     QCOMPARE(run.banksDone(), int(std::count_if(rows.begin(), rows.end(),
                                                 [](const QString &r) {
                                                     return r != "not started: cancelled" &&

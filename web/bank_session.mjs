@@ -30,12 +30,14 @@ class ReadFailure extends Error {
 // The worker's one loop: performs what `command` (the core's PageCommand) asks, one request
 // after another, until it has ended, and decides nothing. `files` gives the bank's source
 // (source(bank), see fileSource()), a target for an output (open(path, isList): { write(bytes),
-// close(), abort() }) and, where it can tell, check(path), which throws as open would; begin(bank)
-// is awaited as a bank of a run begins. `isCancelled()`, asked before each answer, relays the
-// user's Cancel to the command, which gives up the output it is writing.
+// close(), abort() }) and, where it can tell, check(path), which throws as open would; a run's
+// own target, which holds its outputs (openRun(name, size): { close(), abort() }); begin(bank) is
+// awaited as a bank of a run begins. `isCancelled()`, asked before each answer, relays the user's
+// Cancel to the command, which gives up the output it is writing.
 async function perform(command, files, isCancelled = () => false) {
   let source = null;
-  let target = null;
+  const targets = {}; // the output being written, and the run's own
+  const targetOf = ({ isRun }) => isRun ? "run" : "output";
   const steps = {
     begin: async ({ bank }) => {
       source = null;
@@ -51,25 +53,26 @@ async function perform(command, files, isCancelled = () => false) {
       if (files.check) await files.check(path, isList);
       return () => command.done();
     },
-    create: async ({ path, isList }) => {
-      target = await files.open(path, isList);
+    create: async (request) => {
+      targets[targetOf(request)] = await (request.isRun ? files.openRun(request.path, request.size)
+                                                         : files.open(request.path, request.isList));
       return () => command.done();
     },
     // The bytes are the core's, valid until the next call of it: a target takes its copy of them
     // at once.
     write: async ({ bytes }) => {
-      await target.write(bytes);
+      await targets.output.write(bytes);
       return () => command.done();
     },
     // Where the output went, where the target says: otherwise under its own path.
-    commit: async () => {
-      const closed = await target.close();
-      target = null;
+    commit: async (request) => {
+      const closed = await targets[targetOf(request)].close();
+      delete targets[targetOf(request)];
       return () => command.committed(closed?.savedAs ?? "", closed?.note ?? "");
     },
-    abort: async () => {
-      await target.abort().catch(() => {});
-      target = null;
+    abort: async (request) => {
+      await targets[targetOf(request)].abort().catch(() => {});
+      delete targets[targetOf(request)];
       return () => command.done();
     },
   };
@@ -272,6 +275,8 @@ export class BankSession {
 //   takenBy(earlier, entry)  (where keys fold names) what makes two entries of one key one:
 //                         "case" (letter case) or "form" (the Unicode form alone)
 //   inArchive             whether the outputs go into one archive, made only at the run's end
+//   start(name, size)     (where the outputs go into one) the target that holds them, named
+//                         `name`, for at most `size` bytes: { close(), abort() }
 
 const pathOf = ({ folders, file }) => [...folders, file.name].join("/");
 // The order a file manager shows: "bank2" before "bank10", letter case aside; names that
@@ -294,14 +299,14 @@ const ReadAhead = 8;
 // `progress(done, total, shownPath)` is told as each bank begins and once all are done;
 // `isCancelled()` is asked before each answer to the run; `beforeBank(path)`, when given, is
 // awaited as each bank begins. Returns the run: rows() gives one row per file ({ path,
-// shownPath, outcome, errors, text }, see the binding's BankRun), totals() the totals in words;
-// notDelivered(why) says that what it wrote went nowhere; forget() when it is shown.
+// shownPath, outcome, errors, text }, see the binding's BankRun), totals() the totals in words,
+// where() where the outputs went or why none did; forget() when it is shown.
 export async function repairBanks(core, files, outputs,
                                   { progress = () => {}, isCancelled = () => false,
                                     beforeBank = async () => {} } = {}) {
   const byPath = new Map(files.map((entry, index) => [entry.path, { ...entry, index }]));
   const run = new core.BankRun(outputs, !!outputs.inArchive, files.map(({ path, file }) => ({
-    path, unreadable: file.unreadable ?? null,
+    path, size: file.size, unreadable: file.unreadable ?? null,
   })));
   // Small banks are read whole, a few ahead of the one being repaired, so that the browser reads
   // while the core works.
@@ -337,12 +342,14 @@ export async function repairBanks(core, files, outputs,
     },
     check: outputs.check ? (path) => outputs.check(path) : null,
     open: (path) => outputs.open(path),
+    openRun: async (name, size) => outputs.start ? outputs.start(name, size)
+      : { close: async () => {}, abort: async () => {} },
   }, isCancelled);
-  progress(run.banksDone(), run.bankCount(), null);
+  if (run.bankCount() > 0) progress(run.banksDone(), run.bankCount(), null);
   return {
     rows: () => run.rows(),
     totals: () => run.totals(),
-    notDelivered: (why) => run.notDelivered(why),
+    where: () => run.where(),
     forget: () => run.delete(),
   };
 }

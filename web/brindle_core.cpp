@@ -79,10 +79,13 @@ std::string shown(std::string_view message)
 }
 
 // A command of the core, as the worker steps it (see bank_session.mjs): request() gives what it
-// asks next, { kind, bank, path, isList, bytes }: kind one of "begin", "read", "check",
-// "create", "write", "commit", "abort" and "done"; `bank` the bank's path in a run, `path` the
-// output's, `bytes` what to write (a view valid until the next call). The answers: gave(bytes,
-// size) to a read (empty at the bank's end), done(), committed(savedAs, note) and failed(answer)
+// asks next, { kind, bank, path, isList, isRun, size, bytes }: kind one of "begin", "read",
+// "check", "create", "write", "commit", "abort" and "done"; `bank` the bank's path in a run,
+// `path` the output's, `isRun` for the run's own output (the archive, or the chosen folder),
+// `size` the most a created output may come to, `bytes` what to write (a view valid until the
+// next call). The answers: gave(bytes, size) to a read (empty at the bank's end), done(),
+// committed(savedAs, note) (`note` where the page handed the output to the downloads, which
+// follows its message) and failed(answer)
 // (see failureOf()); cancel() at any time between them. Once it is done, result() gives its
 // whole result, which its owner words (see PageBank and BankRun).
 class PageCommand
@@ -108,6 +111,9 @@ public:
         if (request.output)
             asked.set("path", request.output->path);
         asked.set("isList", request.isList);
+        asked.set("isRun", request.isRun);
+        if (request.kind == bank::Request::Kind::Create)
+            asked.set("size", static_cast<double>(request.size));
         if (request.kind == bank::Request::Kind::Write) {
             // One piece is handed over as it lies; several are gathered into one.
             if (request.pieces.size() == 1) {
@@ -137,7 +143,7 @@ public:
     void committed(const std::string &savedAs, const std::string &note)
     {
         m_note = note;
-        m_command->committed({bank::KeptPrivate::No, savedAs});
+        m_command->committed({bank::KeptPrivate::No, savedAs, !note.empty()});
     }
 
     void failed(const val &answer)
@@ -287,11 +293,11 @@ private:
     val m_outputs;
 };
 
-// A run over many banks in the page: the core's run over `files` ({ path, unreadable }: the
-// path in the run, and the browser's reason where it could not hand the file over), in that
-// order, its outputs named by `outputs` (see PageRunFiles); `inArchive` says where they go, for
-// the rows' words. command() steps it (see PageCommand): it begins each bank, with how many
-// are done of how many.
+// A run over many banks in the page: the core's run over `files` ({ path, size, unreadable }:
+// the path in the run, the size as chosen, and the browser's reason where it could not hand the
+// file over), in that order, its outputs named by `outputs` (see PageRunFiles) and put into the
+// run's own output, an archive or the chosen folder, as `inArchive` says. command() steps it
+// (see PageCommand): it begins each bank, with how many are done of how many.
 class BankRun
 {
 public:
@@ -305,10 +311,12 @@ public:
             const val file = files[index];
             bank::RunFile &runFile = runFiles.emplace_back();
             runFile.path = file["path"].as<std::string>();
+            runFile.size = static_cast<std::uint64_t>(file["size"].as<double>());
             if (file["unreadable"].isString())
                 runFile.unreadable = file["unreadable"].as<std::string>();
         }
-        auto run = std::make_unique<bank::RunCommand>(m_batch, m_files, std::move(runFiles));
+        auto run =
+            std::make_unique<bank::RunCommand>(m_batch, m_files, std::move(runFiles), inArchive);
         m_run = run.get();
         m_command = std::make_unique<PageCommand>(
             std::move(run),
@@ -323,8 +331,8 @@ public:
     int bankCount() const { return m_run->bankCount(); }
     int banksDone() const { return m_run->banksDone(); }
 
-    // What the run wrote went nowhere (no archive was made), for `why`.
-    void notDelivered(const std::string &why) { m_batch.notDelivered(why); }
+    // Once the run has ended: where its outputs went, or why none did.
+    std::string where() const { return shown(m_run->result().message); }
 
     // The rows so far ({ path, shownPath, outcome, errors, text }: `outcome` one of "clean",
     // "written", "failed", "cancelled", "notStarted" and "skipped"; `errors` once the bank's
@@ -407,7 +415,7 @@ EMSCRIPTEN_BINDINGS(brindle_core)
         .function("command", &BankRun::command, emscripten::allow_raw_pointers())
         .function("bankCount", &BankRun::bankCount)
         .function("banksDone", &BankRun::banksDone)
-        .function("notDelivered", &BankRun::notDelivered)
+        .function("where", &BankRun::where)
         .function("rows", &BankRun::rows)
         .function("totals", &BankRun::totals);
     emscripten::function("visibleName", &visibleName);

@@ -31,23 +31,6 @@ export const Texts = {
     "and the bank is never replaced.",
   notWritten: (failure, what = Copy) => `${what.name} could not be saved: ${
     failure && failure.message || failure}`,
-  archiveHandedOver: "Closing this message hands the archive brindle-fixer-outputs.zip, with " +
-    "every file written, to your browser's downloads.",
-  archiveSavedAs: (shownName) => `The archive, with every file written, was saved as "${
-    shownName}".`,
-  nothingToArchive: "No archive was made: no bank needed a file written.",
-  writtenInPlace: "Every file written is in the folder you chose, beside its bank.",
-  nothingInPlace: "No file was written into the folder you chose: no bank needed one.",
-  runCancelled: (inArchive) => inArchive ? "Cancelled: no archive was made."
-    : "Cancelled: the files written before stay complete; the bank being repaired got none.",
-  archiveNotSaved: (failure) => `No archive was saved: ${failure && failure.message || failure}`,
-  notInArchive: "cancelled, so no archive was made",
-  archiveFailed: "the archive could not be saved",
-  noFiles: "No bank was repaired: the browser handed over no file. The folder may be empty, or " +
-    "this browser could not read the names of the files in it; choose the banks themselves " +
-    "with Load several banks instead.",
-  noBank: (count) => `No bank was repaired: ${count === 1 ? "the file you chose is not"
-    : `none of the ${count} files you chose is`} a .d10 bank file.`,
   progress: (done, total, path) => `Bank ${done + 1} of ${total}: ${path}`,
   progressSpoken: (done, total) => `Bank ${done + 1} of ${total}`,
   summaryHandedOver: "Closing this message hands the summary, brindle-fixer-summary.txt, to " +

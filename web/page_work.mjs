@@ -180,8 +180,20 @@ function archiveOutputs() {
         throw Object.assign(new Error(entry), { refusal: "long" });
     },
     inArchive: true,
-    start: async (size) => {
-      target = await openOutput("brindle-fixer-outputs.zip", size, null, Archive);
+    // The archive itself, `name`, for at most `size` bytes: complete once closed, where it went.
+    start: async (name, size) => {
+      target = await openOutput(name, size, null, Archive);
+      return {
+        close: async () => {
+          zip.end();
+          await writing;
+          return closed;
+        },
+        abort: async () => {
+          await writing.catch(() => {});
+          await target.abort().catch(() => {});
+        },
+      };
     },
     open: async (entry) => {
       await archive.check(entry);
@@ -204,15 +216,6 @@ function archiveOutputs() {
         },
         abort: async () => { parts = []; },
       };
-    },
-    finish: async () => {
-      zip.end();
-      await writing;
-      return closed.note.trim() ? Texts.archiveHandedOver : Texts.archiveSavedAs(core.visibleName(closed.savedAs));
-    },
-    abort: async () => {
-      await writing.catch(() => {});
-      if (target) await target.abort().catch(() => {});
     },
   };
   return archive;
@@ -275,8 +278,8 @@ const folderOutputs = (folder) => () => ({
       },
     };
   },
-  finish: async (anyWritten) => anyWritten ? Texts.writtenInPlace : Texts.nothingInPlace,
-  abort: async () => {},
+  // The folder holds each output as it is written: nothing to close or give up.
+  start: async () => ({ close: async () => {}, abort: async () => {} }),
 });
 
 // The commands the page asks for, each with its whole result.
@@ -316,50 +319,18 @@ const commands = {
   many: async ({ files: gathered, folder, holds }) => {
     cancelRequested = false;
     const outputs = folder ? folderOutputs(folder)() : archiveOutputs();
-    let run = null;
-    let where = "";
+    const files = inRunOrder(gathered.map(({ folders, file }) => ({ folders, file: chosenFile(file) })));
+    const run = await repairBanks(core, files, outputs, {
+      progress: (done, total, path) => postMessage({ progress: [done, total, path] }),
+      isCancelled: () => cancelRequested,
+      beforeBank: holds ? (path) => ask("beforeBank", path) : undefined,
+    });
     try {
-      const files = inRunOrder(gathered.map(({ folders, file }) => ({ folders, file: chosenFile(file) })));
-      const banks = files.filter(({ file }) => core.isBankFileName(file.name));
-      if (banks.length === 0) {
-        run = await repairBanks(core, files, outputs);
-        where = files.length === 0 ? Texts.noFiles : Texts.noBank(files.length);
-      } else {
-        // Room for every copy and list, and the archive's own records; files that are no banks
-        // are not read.
-        await outputs.start(banks.reduce((sum, { file }) => sum + file.size, 0) +
-                            banks.length * (64 << 10) + (1 << 20));
-        run = await repairBanks(core, files, outputs, {
-          progress: (done, total, path) => postMessage({ progress: [done, total, path] }),
-          isCancelled: () => cancelRequested,
-          beforeBank: holds ? (path) => ask("beforeBank", path) : undefined,
-        });
-        const anyWritten = run.rows().some((row) => row.outcome === "written");
-        if (cancelRequested) {
-          await outputs.abort();
-          if (outputs.inArchive) run.notDelivered(Texts.notInArchive);
-          where = Texts.runCancelled(outputs.inArchive);
-        } else if (!anyWritten && outputs.inArchive) {
-          await outputs.abort();
-          where = Texts.nothingToArchive;
-        } else {
-          try {
-            where = await outputs.finish(anyWritten);
-          } catch (failure) {
-            await outputs.abort();
-            run.notDelivered(Texts.archiveFailed);
-            where = Texts.archiveNotSaved(failure);
-          }
-        }
-      }
-    } catch (failure) {
-      await outputs.abort();
-      where = failure instanceof CopyNotSaved ? failure.message : Texts.notWritten(failure, Archive);
+      const rows = run.rows();
+      return { rows, totals: rows.length ? run.totals() : "", where: run.where() };
+    } finally {
+      run.forget();
     }
-    const rows = run ? run.rows() : [];
-    const totals = run && rows.length ? run.totals() : "";
-    if (run) run.forget();
-    return { rows, totals, where };
   },
 };
 

@@ -44,6 +44,8 @@ struct Committed
 {
     KeptPrivate keptPrivate = KeptPrivate::No;
     std::string savedAs;
+    // Handed to the browser's downloads, which say no more of where it went.
+    bool handedOver = false;
 };
 
 // One output file on its way: nothing of it stands under its name until commit().

@@ -3,7 +3,7 @@
 #include "failure.h"
 #include "messages.h"
 
-#include <functional>
+#include <algorithm>
 
 namespace bank {
 
@@ -249,14 +249,18 @@ std::string Batch::totals() const
     return runTotals(counts);
 }
 
-RunCommand::RunCommand(Batch &batch, RunFiles &files, std::vector<RunFile> runFiles)
-    : m_batch(batch), m_files(std::move(runFiles))
+RunCommand::RunCommand(Batch &batch, RunFiles &files, std::vector<RunFile> runFiles, bool inArchive)
+    : m_batch(batch), m_inArchive(inArchive), m_files(std::move(runFiles))
 {
+    // Room for every copy and list, and the archive's own records; files that are no banks are
+    // not read.
+    std::uint64_t room = 1 << 20;
     for (const RunFile &file : m_files) {
         // No output lands on a bank of the run, nor on a folder of it.
         const std::string name(fileNamePart(file.path));
         if (!file.unreadable && isBankFileName(name)) {
             ++m_bankCount;
+            room += file.size + (64 << 10);
             batch.refuse(files.outputPath(file.path, name), SameAsBank);
         }
         for (std::size_t slash = file.path.find('/'); slash != std::string::npos;
@@ -268,7 +272,38 @@ RunCommand::RunCommand(Batch &batch, RunFiles &files, std::vector<RunFile> runFi
                          EISDIR);
         }
     }
-    follow();
+    if (m_bankCount == 0) {
+        // Nothing to repair: the files are listed, and nothing is made.
+        for (const RunFile &file : m_files)
+            if (file.unreadable)
+                m_batch.unreadable(file.path, *file.unreadable);
+            else
+                m_batch.skip(file.path);
+        m_result.message = m_files.empty() ? noFilesText() : noBankText(int(m_files.size()));
+        ask(Request(Request::Kind::Done));
+        return;
+    }
+    Request create(Request::Kind::Create, {}, &m_runOutput);
+    create.isRun = true;
+    create.size = room;
+    askCreate(std::move(create));
+}
+
+void RunCommand::onDone()
+{
+    switch (request().kind) {
+    case Request::Kind::Create:
+        m_started = true;
+        return follow();
+    case Request::Kind::Abort:
+        // The run's own output given up: cancelled, or nothing to put into an archive.
+        if (cancelled() && m_inArchive)
+            m_batch.notDelivered(notInArchiveReason());
+        m_result.message = cancelled() ? runCancelledText(m_inArchive) : nothingToArchiveText();
+        return ask(Request(Request::Kind::Done));
+    default:
+        return Command::onDone();
+    }
 }
 
 void RunCommand::follow()
@@ -284,7 +319,7 @@ void RunCommand::follow()
         else
             return runPart(m_batch.repair(file.path));
     }
-    ask(Request(Request::Kind::Done));
+    finish();
 }
 
 void RunCommand::partEnded(const RepairResult &)
@@ -292,6 +327,48 @@ void RunCommand::partEnded(const RepairResult &)
     // A bank cancelled as it began was not started, nor done.
     m_banksDone += m_batch.rows().back().result != BatchRow::Result::NotStarted;
     follow();
+}
+
+bool RunCommand::anyWritten() const
+{
+    return std::any_of(m_batch.rows().begin(), m_batch.rows().end(),
+                       [](const BatchRow &row) { return row.result == BatchRow::Result::Written; });
+}
+
+void RunCommand::finish()
+{
+    Request request(cancelled() || (m_inArchive && !anyWritten()) ? Request::Kind::Abort
+                                                                  : Request::Kind::Commit,
+                    {}, &m_runOutput);
+    request.isRun = true;
+    ask(std::move(request));
+}
+
+void RunCommand::onCommitted(const Committed &where)
+{
+    if (!m_inArchive)
+        m_result.message = anyWritten() ? writtenInPlaceText() : nothingInPlaceText();
+    else if (where.handedOver)
+        m_result.message = archiveHandedOverText();
+    else
+        m_result.message = archiveSavedAsText(
+            m_batch.m_show(where.savedAs.empty() ? m_runOutput.named : where.savedAs));
+    ask(Request(Request::Kind::Done));
+}
+
+void RunCommand::onEnded()
+{
+    // What failed is the run's own output: not begun, or not made at the end.
+    if (!m_result.failure)
+        return;
+    const std::string &failure = m_result.failure->text;
+    if (!m_started) {
+        m_result.message =
+            m_result.failure->outputPath.empty() ? failure : archiveNotWrittenText(failure);
+        return;
+    }
+    m_batch.notDelivered(archiveFailedReason());
+    m_result.message = archiveNotSavedText(failure);
 }
 
 } // namespace bank

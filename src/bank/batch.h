@@ -7,6 +7,7 @@
 #include "outcome.h"
 #include "repair_session.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,6 +51,7 @@ public:
 struct RunFile
 {
     std::string path;
+    std::uint64_t size = 0;
     std::optional<std::string> unreadable;
 };
 
@@ -103,6 +105,7 @@ public:
 
 private:
     friend class BankCommand;
+    friend class RunCommand;
 
     // The row of the bank at `bankPath`, from its repair's result and its list's export's, if
     // that began.
@@ -123,28 +126,44 @@ private:
 // in turn (see Batch), a bank begun (Request::Kind::Begin) before it is read, a file that is
 // no bank skipped, one that could not be read at all failed; after a Cancel, the output being
 // written is given up and no further bank is started. No output takes the path of a bank or a
-// folder of the run. The rows and totals are the batch's.
+// folder of the run. The outputs go into the run's own (Request::isRun): the archive, made
+// only where a bank needed an output and the run was not cancelled, or the folder the user
+// chose (`inArchive` says which). The rows and totals are the batch's; the message says where
+// the outputs went, or why none did.
 class RunCommand : public Command
 {
 public:
-    RunCommand(Batch &batch, RunFiles &files, std::vector<RunFile> runFiles);
+    RunCommand(Batch &batch, RunFiles &files, std::vector<RunFile> runFiles, bool inArchive);
 
     // The banks among the files, and how many of them have ended.
     int bankCount() const { return m_bankCount; }
     int banksDone() const { return m_banksDone; }
 
+    // The name of the archive of a run's outputs.
+    static constexpr std::string_view ArchiveName = "brindle-fixer-outputs.zip";
+
 protected:
     void partEnded(const RepairResult &) override;
+    void onDone() override;
+    void onCommitted(const Committed &where) override;
+    void onEnded() override;
 
 private:
     // Starts the next file's bank, or ends the run.
     void follow();
+    // The run's files are done with: its own output is made, or given up.
+    void finish();
+    bool anyWritten() const;
 
     Batch &m_batch;
+    bool m_inArchive;
     std::vector<RunFile> m_files;
     std::size_t m_next = 0;
     int m_bankCount = 0;
     int m_banksDone = 0;
+    // The archive; where the outputs go into a chosen folder, the folder, which takes no name.
+    Output m_runOutput{std::string(ArchiveName), std::string(ArchiveName)};
+    bool m_started = false; // the run's own output was made, and the banks began
 };
 
 } // namespace bank

@@ -133,7 +133,14 @@ void Command::askCreate(const Output &output, bool isList)
 {
     if (m_cancelled)
         return endFor(std::make_exception_ptr(Cancelled()));
-    m_output = Request(Request::Kind::Create, m_request.bank, &output, isList);
+    askCreate(Request(Request::Kind::Create, m_request.bank, &output, isList));
+}
+
+void Command::askCreate(Request create)
+{
+    if (m_cancelled)
+        return endFor(std::make_exception_ptr(Cancelled()));
+    m_output = std::move(create);
     ask(m_output);
 }
 

@@ -41,6 +41,11 @@ struct Request
     const Output *output = nullptr;
     // Whether `output` is an error list, which a front end may put elsewhere than a copy.
     bool isList = false;
+    // Whether `output` is the run's own, which holds the outputs of its banks (an archive, or
+    // the folder they are written into): it stays open while they are written.
+    bool isRun = false;
+    // Create: the most bytes the output may come to, where the command can tell.
+    std::uint64_t size = 0;
     // Valid until the next answer.
     std::span<const Piece> pieces;
 };
@@ -94,6 +99,8 @@ protected:
     void askRead(std::string bank = {});
     // Asks to create `output`, which is then the output being written.
     void askCreate(const Output &output, bool isList);
+    // The same, for a Create made whole by the command.
+    void askCreate(Request create);
     // Asks to write `pieces`, or, where the user cancelled, gives the output up.
     void askWrite(std::span<const Piece> pieces);
     void askCommit();

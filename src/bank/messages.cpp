@@ -148,6 +148,74 @@ std::string copyCancelledText()
     return "Cancelled: no repaired copy was made.";
 }
 
+std::string noFilesText()
+{
+    return "No bank was repaired: the browser handed over no file. The folder may be empty, or "
+           "this browser could not read the names of the files in it; choose the banks "
+           "themselves with Load several banks instead.";
+}
+
+std::string noBankText(int fileCount)
+{
+    return std::string("No bank was repaired: ") +
+           (fileCount == 1 ? "the file you chose is not"
+                           : "none of the " + std::to_string(fileCount) + " files you chose is") +
+           " a .d10 bank file.";
+}
+
+std::string runCancelledText(bool inArchive)
+{
+    return inArchive ? "Cancelled: no archive was made."
+                     : "Cancelled: the files written before stay complete; the bank being "
+                       "repaired got none.";
+}
+
+std::string nothingToArchiveText()
+{
+    return "No archive was made: no bank needed a file written.";
+}
+
+std::string archiveHandedOverText()
+{
+    return "Closing this message hands the archive brindle-fixer-outputs.zip, with every file "
+           "written, to your browser's downloads.";
+}
+
+std::string archiveSavedAsText(std::string_view shownName)
+{
+    return "The archive, with every file written, was saved as \"" + std::string(shownName) + "\".";
+}
+
+std::string writtenInPlaceText()
+{
+    return "Every file written is in the folder you chose, beside its bank.";
+}
+
+std::string nothingInPlaceText()
+{
+    return "No file was written into the folder you chose: no bank needed one.";
+}
+
+std::string archiveNotWrittenText(std::string_view failure)
+{
+    return "The archive could not be saved: " + std::string(failure);
+}
+
+std::string archiveNotSavedText(std::string_view failure)
+{
+    return "No archive was saved: " + std::string(failure);
+}
+
+std::string notInArchiveReason()
+{
+    return "cancelled, so no archive was made";
+}
+
+std::string archiveFailedReason()
+{
+    return "the archive could not be saved";
+}
+
 std::string runTotals(const RunCounts &counts)
 {
     std::string totals = counted(counts.banks, "bank", "banks") + ": " +

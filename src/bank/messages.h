@@ -78,6 +78,21 @@ std::string notStartedRow();                     // "not started: cancelled"
 std::string cancelledReason();                   // "cancelled", why a row wrote nothing
 // A repair cancelled while its copy was being made.
 std::string copyCancelledText(); // "Cancelled: no repaired copy was made."
+// What the page says at the end of a run of many banks, of where their outputs went.
+std::string noFilesText();             // the browser handed over no file
+std::string noBankText(int fileCount); // none of the files is a bank
+std::string runCancelledText(bool inArchive);
+std::string nothingToArchiveText();
+std::string archiveHandedOverText();
+std::string archiveSavedAsText(std::string_view shownName);
+std::string writtenInPlaceText();
+std::string nothingInPlaceText();
+// The archive could not be begun, or made at the end, for `failure`.
+std::string archiveNotWrittenText(std::string_view failure);
+std::string archiveNotSavedText(std::string_view failure);
+// Why a row's outputs never reached the user: the run was cancelled, or the archive failed.
+std::string notInArchiveReason();
+std::string archiveFailedReason();
 // How the files of a run ended, counted.
 struct RunCounts
 {
