@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -78,6 +79,25 @@ std::string shown(std::string_view message)
     return bank::withPlainLineBreaks(message);
 }
 
+// Bytes that cross between the page and the core: kept from one call to the next and grown
+// when a larger piece comes, never cleared or filled first (a bank's bytes pass through here).
+class Crossing
+{
+public:
+    std::span<std::uint8_t> take(std::size_t size)
+    {
+        if (size > m_capacity) {
+            m_bytes.reset(new std::uint8_t[size]);
+            m_capacity = size;
+        }
+        return {m_bytes.get(), size};
+    }
+
+private:
+    std::unique_ptr<std::uint8_t[]> m_bytes;
+    std::size_t m_capacity = 0;
+};
+
 // A command of the core, as the worker steps it (see bank_session.mjs): request() gives what it
 // asks next, { kind, bank, path, isList, isRun, size, bytes }: kind one of "begin", "read",
 // "check", "create", "write", "commit", "abort" and "done"; `bank` the bank's path in a run,
@@ -120,11 +140,16 @@ public:
                 asked.set("bytes", val(emscripten::typed_memory_view(request.pieces[0].size,
                                                                      request.pieces[0].data)));
             } else {
-                m_written.clear();
+                std::size_t size = 0;
                 for (const bank::Piece &piece : request.pieces)
-                    m_written.insert(m_written.end(), piece.data, piece.data + piece.size);
-                asked.set("bytes",
-                          val(emscripten::typed_memory_view(m_written.size(), m_written.data())));
+                    size += piece.size;
+                const std::span<std::uint8_t> gathered = m_written.take(size);
+                std::size_t at = 0;
+                for (const bank::Piece &piece : request.pieces) {
+                    std::memcpy(gathered.data() + at, piece.data, piece.size);
+                    at += piece.size;
+                }
+                asked.set("bytes", val(emscripten::typed_memory_view(size, gathered.data())));
             }
         }
         return asked;
@@ -132,10 +157,10 @@ public:
 
     void gave(const val &bytes, double size)
     {
-        m_read.resize(bytes["length"].as<std::size_t>());
-        // The view is made after the resize, which may move the memory it looks into.
-        val(emscripten::typed_memory_view(m_read.size(), m_read.data())).call<void>("set", bytes);
-        m_command->gave(m_read, static_cast<std::uint64_t>(size));
+        const std::span<std::uint8_t> read = m_read.take(bytes["length"].as<std::size_t>());
+        // The view is made after the memory is taken, which may move the memory it looks into.
+        val(emscripten::typed_memory_view(read.size(), read.data())).call<void>("set", bytes);
+        m_command->gave(read, static_cast<std::uint64_t>(size));
     }
 
     void done() { m_command->done(); }
@@ -162,9 +187,9 @@ private:
     std::unique_ptr<bank::Command> m_command;
     Wording m_wording;
     std::function<std::string(const std::string &)> m_shownBank;
-    std::vector<std::uint8_t> m_read;    // the bytes of the last read
-    std::vector<std::uint8_t> m_written; // pieces gathered for one write
-    std::string m_note;                  // where the page handed the output over
+    Crossing m_read;    // the bytes of the last read
+    Crossing m_written; // pieces gathered for one write
+    std::string m_note; // where the page handed the output over
 };
 
 class PageBank
