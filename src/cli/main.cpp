@@ -89,11 +89,6 @@ int checkEach(const std::vector<std::string> &banks, Show show, ShowFailure show
     bank::BatchFiles files(banks, {});
     int status = Handled;
     for (const std::string &bankPath : files.banks()) {
-        if (!bank::isBankFileName(bank::fileNamePart(bankPath))) {
-            showFailure(bankPath, bank::FileFailure(bank::skippedRow()));
-            status = Failed;
-            continue;
-        }
         try {
             const bank::BatchFiles::Checked checked = files.check(bankPath, cli::terminalText);
             show(bankPath, checked);

@@ -26,6 +26,9 @@ BatchFiles::BatchFiles(std::span<const std::string> banks, std::string outputFol
 
 BatchFiles::Checked BatchFiles::check(const std::string &bankPath, RepairSession::ShowName show)
 {
+    // A file that is no bank is refused as a run skips it, unread.
+    if (!isBankFileName(fileNamePart(bankPath)))
+        throw FileFailure(skippedRow());
     RepairSession session(std::string(fileNamePart(bankPath)), show);
     ScanResult scan = m_repair.scan(bankPath, session);
     return {std::move(scan), m_repair.bankSize(), session.bankSizeNote()};

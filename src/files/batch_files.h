@@ -34,7 +34,8 @@ public:
         std::uint64_t size = 0;
         std::optional<std::string> bankSizeNote;
     };
-    // The scan of one bank, as `check` runs it, its names shown by `show`. Throws FileFailure.
+    // The scan of one bank, as `check` runs it, its names shown by `show`. Throws FileFailure,
+    // also for a file that is no bank.
     Checked check(const std::string &bankPath, RepairSession::ShowName show);
 
     Outputs outputsOf(const std::string &bankPath) override;
