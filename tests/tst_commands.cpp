@@ -1,6 +1,7 @@
 #include "support/BankFiles.h"
 #include "support/SlicedSource.h"
 
+#include <bank/batch.h>
 #include <bank/error_list.h>
 #include <bank/failure.h>
 #include <bank/messages.h>
@@ -14,12 +15,27 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 
 using fixtures::Bytes;
 
 namespace {
 
 using fixtures::bytesOf;
+
+// An archive's names with text tables of ASCII alone: no other composed form, lower case of A to
+// Z; its files are the test's.
+class AsciiArchive : public bank::ArchiveFiles
+{
+public:
+    bank::BankSource &source(const std::string &) override { throw std::logic_error("unread"); }
+    bank::OutputSink &sink() override { throw std::logic_error("unwritten"); }
+    bank::OutputSink &listSink() override { throw std::logic_error("unwritten"); }
+
+protected:
+    std::string composed(const std::string &text) const override { return text; }
+    std::string lowered(const std::string &text) const override { return plainLetters(text); }
+};
 
 } // namespace
 
@@ -32,6 +48,9 @@ private slots:
     void listTextIsTheWindowsList();
     void messages_data();
     void messages();
+    void archiveNamesItsEntries_data();
+    void archiveNamesItsEntries();
+    void runTakesFilesInAFileManagersOrder();
     void fullStop_data();
     void fullStop();
     void commands_data();
@@ -137,6 +156,26 @@ void TestCommands::messages_data()
     QTest::newRow("archive saved")
         << bytesOf(bank::archiveSavedAsText("out.zip"))
         << QByteArray("The archive, with every file written, was saved as \"out.zip\".");
+    // The page's words on saving, sizes rounded as it says them.
+    QTest::newRow("a copy too large, MiB rounded up")
+        << bytesOf(bank::tooLargeText((512ULL << 20) + 1, false))
+        << QByteArray("A repaired copy of 513 MiB is more than this browser can save from a page, "
+                      "so none was made. Repair the bank with the command line program "
+                      "brindle-fixer-cli instead.");
+    QTest::newRow("an archive without room, GiB to a tenth, a half rounded up")
+        << bytesOf(bank::noRoomText(5ULL << 28, (3ULL << 29) - 1, true))
+        << QByteArray("The archive of these banks' outputs could come to 1.3 GiB, more room than "
+                      "this browser has left for the page (1.5 GiB), so none was made. Make room, "
+                      "choose fewer banks at a time, or repair them with the command line program "
+                      "brindle-fixer-cli.");
+    QTest::newRow("archive not saved")
+        << bytesOf(bank::notSavedText("Quota exceeded", true))
+        << QByteArray("The archive could not be saved: Quota exceeded");
+    QTest::newRow("no file chosen for the copy")
+        << bytesOf(bank::noFileChosenText(false))
+        << QByteArray("The repaired copy was not saved: no file was chosen for it.");
+    QTest::newRow("a run's progress, the bank being begun counted")
+        << bytesOf(bank::runProgressText(0, 12, "a/b.d10")) << QByteArray("Bank 1 of 12: a/b.d10");
     QTest::newRow("check, clean") << bytesOf(bank::checkSummary("b/a.d10", 0))
                                   << QByteArray("b/a.d10: no errors");
     QTest::newRow("check, errors")
@@ -148,6 +187,56 @@ void TestCommands::messages()
     QFETCH(QByteArray, message);
     QFETCH(QByteArray, expected);
     QCOMPARE(message, expected);
+}
+
+void TestCommands::archiveNamesItsEntries_data()
+{
+    QTest::addColumn<QByteArray>("bankPath");
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<int>("refusal");
+
+    QTest::newRow("folders kept") << QByteArray("a/b/x.d10") << QByteArray("a/b/corr-x.d10") << 0;
+    QTest::newRow("no folder climbed out of or named nothing")
+        << QByteArray("../a/./b//x.d10") << QByteArray("a/b/corr-x.d10") << 0;
+    QTest::newRow("separators and controls of any system")
+        << QByteArray("a\\b:c/x\x01\x7f\xc2\x85\xc3\xa9.d10")
+        << QByteArray("a_b_c/corr-x___\xc3\xa9.d10") << 0;
+    QTest::newRow("a name no disk takes")
+        << QByteArray(250, 'n') + ".d10" << QByteArray("corr-") + QByteArray(250, 'n') + ".d10"
+        << ENAMETOOLONG;
+    QTest::newRow("a name of 255 bytes")
+        << QByteArray(246, 'n') + ".d10" << QByteArray("corr-") + QByteArray(246, 'n') + ".d10"
+        << 0;
+}
+
+void TestCommands::archiveNamesItsEntries()
+{
+    QFETCH(QByteArray, bankPath);
+    QFETCH(QByteArray, entry);
+    QFETCH(int, refusal);
+    AsciiArchive archive;
+    const bank::Outputs outputs = archive.outputsOf(bankPath.toStdString());
+    QCOMPARE(QByteArray::fromStdString(outputs.repaired.path), entry);
+    QCOMPARE(archive.refusedName(outputs.repaired.path), refusal);
+    // Two entries that differ in letter case alone are one.
+    QCOMPARE(archive.key(outputs.repaired.path), archive.key(entry.toUpper().toStdString()));
+}
+
+// A run takes its files as a file manager shows them: numbers by value, letter case aside, and
+// names equal but for it in an order of their own.
+void TestCommands::runTakesFilesInAFileManagersOrder()
+{
+    AsciiArchive names;
+    std::vector<bank::RunFile> files;
+    for (const char *path : {"b10.d10", "notes.txt", "B2.d10", "b2.d10", "b01.d10", "a/z.d10",
+                             "b 3.d10", "b1.d10", "b1a.d10", "b.d10"})
+        files.push_back({path, 0, {}});
+    bank::inRunOrder(files, names);
+    QStringList order;
+    for (const bank::RunFile &file : files)
+        order << QString::fromStdString(file.path);
+    QCOMPARE(order, QStringList({"a/z.d10", "b 3.d10", "b.d10", "b01.d10", "b1.d10", "b1a.d10",
+                                 "B2.d10", "b2.d10", "b10.d10", "notes.txt"}));
 }
 
 void TestCommands::fullStop_data()

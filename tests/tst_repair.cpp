@@ -510,10 +510,10 @@ void TestRepair::runAsksForEachBank_data()
     };
     // Every bank is damaged but "clean.d10"; each is read whole at once, then its end. The run's
     // own output (lower case) holds the others from the first bank to the end.
-    QTest::newRow("banks and a file that is none")
-        << QStringList{"notes.txt", "b.d10", "clean.d10"} << false << -1
+    QTest::newRow("banks and a file that is none, in the run's order")
+        << QStringList{"notes.txt", "clean.d10", "b.d10"} << false << -1
         << QByteArray("cBRKCWRWMCWMBRmD")
-        << QStringList{"skipped: not a .d10 bank file", "written", "clean"}
+        << QStringList{"written", "clean", "skipped: not a .d10 bank file"}
         << text(bank::writtenInPlaceText());
     QTest::newRow("into an archive")
         << QStringList{"b.d10", "clean.d10"} << true << -1 << QByteArray("cBRKCWRWMCWMBRmD")

@@ -261,42 +261,27 @@ export class BankSession {
 }
 
 // Many banks, as brindle-fixer-cli repair --report does them: the core's run over the files
-// given (the binding's BankRun) repairs every .d10 bank among them in turn, with its repaired
-// copy and its error list where it has errors, lists everything else as skipped, decides both
-// names of a bank's outputs before writing either, refuses those taken and those of a bank or
-// a folder of the run, and words the rows and the totals. Where the outputs go is the page's
+// given (the binding's BankRun) takes them in its order, repairs every .d10 bank among them
+// with its repaired copy and its error list where it has errors, lists everything else as
+// skipped, names both outputs of a bank and decides whether either may be written before
+// writing either, and words the rows and the totals. Where the outputs go is the page's
 // `outputs`:
-//   entry(folders, name)  the path of an output named `name` of a bank in `folders` of the run
-//   key(entry)            what two outputs (or an output and a bank or folder) must not share
-//   open(entry)           a target for one output: { write(bytes), close(), abort() }; a failure
-//                         may carry the browser's `reason`, or a `refusal` ("folder": one is in
-//                         the way; "long": a name no disk takes)
-//   check(entry)          (where it can tell) throws as open(entry) would, making nothing
-//   takenBy(earlier, entry)  (where keys fold names) what makes two entries of one key one:
-//                         "case" (letter case) or "form" (the Unicode form alone)
 //   inArchive             whether the outputs go into one archive, made only at the run's end
+//                         (else beside each bank, in the folder the user chose)
+//   open(path)            a target for the output at `path`, as the core named it: { write(bytes),
+//                         close(), abort() }; a failure may carry the browser's `reason`, or a
+//                         `refusal` ("folder": a folder is in the way)
+//   check(path)           (where it can tell) throws as open(path) would, making nothing
 //   start(name, size)     (where the outputs go into one) the target that holds them, named
 //                         `name`, for at most `size` bytes: { close(), abort() }
-
-const pathOf = ({ folders, file }) => [...folders, file.name].join("/");
-// The order a file manager shows: "bank2" before "bank10", letter case aside; names that
-// differ in case alone keep an order of their own.
-const naturalOrder = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
-const byPath = (one, other) => naturalOrder.compare(one.path, other.path) ||
-  (one.path < other.path ? -1 : one.path > other.path ? 1 : 0);
-
-// The files of a run in the order of its rows: `files` are { folders, file }, the File and the
-// names of the folders it lies in within what was chosen.
-export function inRunOrder(files) {
-  return files.map((entry) => ({ ...entry, path: pathOf(entry) })).sort(byPath);
-}
 
 // Banks up to this size are read whole, ahead of their turn.
 const PrefetchLimit = 1 << 20;
 const ReadAhead = 8;
 
-// Repairs the banks among `files` (from inRunOrder()) in their order, as the core's run asks.
-// `progress(done, total, shownPath)` is told as each bank begins and once all are done;
+// Repairs the banks among `files` ({ folders, file }: a File and the names of the folders it
+// lies in within what was chosen), as the core's run asks.
+// `progress(done, total, path)` is told as each bank begins and once all are done;
 // `isCancelled()` is asked before each answer to the run; `beforeBank(path)`, when given, is
 // awaited as each bank begins. Returns the run: rows() gives one row per file ({ path,
 // shownPath, outcome, errors, text }, see the binding's BankRun), totals() the totals in words,
@@ -304,35 +289,34 @@ const ReadAhead = 8;
 export async function repairBanks(core, files, outputs,
                                   { progress = () => {}, isCancelled = () => false,
                                     beforeBank = async () => {} } = {}) {
-  const byPath = new Map(files.map((entry, index) => [entry.path, { ...entry, index }]));
-  const run = new core.BankRun(outputs, !!outputs.inArchive, files.map(({ path, file }) => ({
+  const chosen = files.map(({ folders, file }) => ({ path: [...folders, file.name].join("/"), file }));
+  const byPath = new Map(chosen.map(({ path, file }) => [path, file]));
+  const run = new core.BankRun(!!outputs.inArchive, chosen.map(({ path, file }) => ({
     path, size: file.size, unreadable: file.unreadable ?? null,
   })));
   // Small banks are read whole, a few ahead of the one being repaired, so that the browser reads
   // while the core works.
+  const banks = run.banks();
+  const turn = new Map(banks.map((path, index) => [path, index]));
   const ahead = new Map();
   const readAhead = (index) => {
-    const entry = files[index];
-    // Only what the core will read: a bank, by the core's rule.
-    if (!entry || ahead.has(entry.path) || entry.file.size > PrefetchLimit ||
-        entry.file.unreadable || !core.isBankFileName(entry.file.name))
-      return;
-    const { file } = entry;
+    const path = banks[index];
+    const file = byPath.get(path);
+    if (!file || ahead.has(path) || file.size > PrefetchLimit) return;
     const bytes = file.read ? file.read(0, file.size)
       : file.slice(0, file.size).arrayBuffer().then((whole) => new Uint8Array(whole));
     bytes.catch(() => {}); // a failure is met where the bank is read
-    ahead.set(entry.path, bytes);
+    ahead.set(path, bytes);
   };
   const command = run.command();
   await perform(command, {
     begin: async (path) => {
-      progress(run.banksDone(), run.bankCount(), core.visibleName(path));
-      const { index } = byPath.get(path);
-      for (let next = index; next <= index + ReadAhead; ++next) readAhead(next);
+      progress(run.banksDone(), run.bankCount(), path);
+      for (let next = turn.get(path); next <= turn.get(path) + ReadAhead; ++next) readAhead(next);
       await beforeBank(path);
     },
     source: (path) => {
-      const chosen = byPath.get(path).file;
+      const chosen = byPath.get(path);
       const bytes = ahead.get(path);
       ahead.delete(path);
       const file = !bytes ? chosen : {

@@ -264,49 +264,40 @@ private:
     bank::RepairSession m_session;
 };
 
-// The names of a run over many banks in the page, from the page's `outputs`: `entry(folders,
-// name)` the path in the run of a file named `name` in `folders`, `key(path)` what two outputs
-// must not share, `takenBy(earlier, path)` what makes two outputs of the same key one ("case",
-// "form"). The reads and writes are the worker's, as the command asks them.
-class PageRunFiles : public bank::RunFiles
+// The browser's Unicode tables, for the names of a run's files.
+struct BrowserText
+{
+    static std::string composed(const std::string &text)
+    {
+        return val(text).call<std::string>("normalize", std::string("NFC"));
+    }
+    static std::string lowered(const std::string &text)
+    {
+        return val(text).call<std::string>("toLowerCase");
+    }
+    // Letter case and accents (the marks that decomposition sets apart) aside.
+    static std::string plainLetters(const std::string &text)
+    {
+        static const val marks =
+            val::global("RegExp").new_(std::string("\\p{M}"), std::string("gu"));
+        return val(text)
+            .call<val>("normalize", std::string("NFD"))
+            .call<val>("replace", marks, std::string())
+            .call<std::string>("toLowerCase");
+    }
+};
+
+// A run's files in the page, named by the core's rules for `Files` with the browser's text
+// tables; the reads and writes are the worker's, as the run's command asks them.
+template <class Files> class PageRunFiles : public Files
 {
 public:
-    explicit PageRunFiles(val outputs) : m_outputs(std::move(outputs)) {}
-
-    std::string outputPath(const std::string &bankPath, const std::string &name) override
-    {
-        val folders = val::array();
-        std::size_t from = 0;
-        for (std::size_t slash = bankPath.find('/'); slash != std::string::npos;
-             slash = bankPath.find('/', from)) {
-            folders.call<void>("push", bankPath.substr(from, slash - from));
-            from = slash + 1;
-        }
-        return m_outputs.call<std::string>("entry", folders, name);
-    }
-
-    bank::Outputs outputsOf(const std::string &bankPath) override
-    {
-        const std::string repaired = outputPath(bankPath, bank::repairedFileName(bankPath));
-        const std::string errorList = outputPath(bankPath, bank::errorListFileName(bankPath));
-        return {{repaired, repaired}, {errorList, errorList}};
-    }
-
     bank::BankSource &source(const std::string &) override { throw unasked(); }
     bank::OutputSink &sink() override { throw unasked(); }
     bank::OutputSink &listSink() override { throw unasked(); }
-
-    std::string key(const std::string &outputPath) override
+    std::string plainLetters(const std::string &path) const override
     {
-        return m_outputs.call<std::string>("key", outputPath);
-    }
-
-    std::string takenReason(const std::string &earlier, const std::string &outputPath) override
-    {
-        return !m_outputs["takenBy"].isUndefined() &&
-                       m_outputs.call<std::string>("takenBy", earlier, outputPath) == "form"
-                   ? bank::takenInOtherFormReason()
-                   : bank::takenInOtherCaseReason();
+        return BrowserText::plainLetters(path);
     }
 
 private:
@@ -314,20 +305,38 @@ private:
     {
         return std::logic_error("the page reads and writes a run's files as its command asks");
     }
-
-    val m_outputs;
 };
+
+class PageArchiveFiles final : public PageRunFiles<bank::ArchiveFiles>
+{
+protected:
+    std::string composed(const std::string &text) const override
+    {
+        return BrowserText::composed(text);
+    }
+    std::string lowered(const std::string &text) const override
+    {
+        return BrowserText::lowered(text);
+    }
+};
+
+std::unique_ptr<bank::RunFiles> pageRunFiles(bool inArchive)
+{
+    if (inArchive)
+        return std::make_unique<PageArchiveFiles>();
+    return std::make_unique<PageRunFiles<bank::TreeFiles>>();
+}
 
 // A run over many banks in the page: the core's run over `files` ({ path, size, unreadable }:
 // the path in the run, the size as chosen, and the browser's reason where it could not hand the
-// file over), in that order, its outputs named by `outputs` (see PageRunFiles) and put into the
-// run's own output, an archive or the chosen folder, as `inArchive` says. command() steps it
-// (see PageCommand): it begins each bank, with how many are done of how many.
+// file over), taken in the run's order, its outputs put into the run's own output, an
+// archive or the chosen folder, as `inArchive` says, and named by the core's rules for it.
+// command() steps it (see PageCommand): it begins each bank, with how many are done of how many.
 class BankRun
 {
 public:
-    BankRun(val outputs, bool inArchive, val files)
-        : m_files(std::move(outputs)), m_batch(m_files, true, bank::visibleText),
+    BankRun(bool inArchive, val files)
+        : m_files(pageRunFiles(inArchive)), m_batch(*m_files, true, bank::visibleText),
           m_inArchive(inArchive)
     {
         std::vector<bank::RunFile> runFiles;
@@ -341,7 +350,7 @@ public:
                 runFile.unreadable = file["unreadable"].as<std::string>();
         }
         auto run =
-            std::make_unique<bank::RunCommand>(m_batch, m_files, std::move(runFiles), inArchive);
+            std::make_unique<bank::RunCommand>(m_batch, *m_files, std::move(runFiles), inArchive);
         m_run = run.get();
         m_command = std::make_unique<PageCommand>(
             std::move(run),
@@ -352,6 +361,14 @@ public:
     }
 
     PageCommand *command() { return m_command.get(); }
+    // The paths of the banks the run reads, in the order it takes them.
+    val banks() const
+    {
+        val paths = val::array();
+        for (const std::string &path : m_run->banks())
+            paths.call<void>("push", path);
+        return paths;
+    }
     // The banks among the files, and how many have ended; a path as the page shows it.
     int bankCount() const { return m_run->bankCount(); }
     int banksDone() const { return m_run->banksDone(); }
@@ -385,7 +402,7 @@ private:
         return shown;
     }
 
-    PageRunFiles m_files;
+    std::unique_ptr<bank::RunFiles> m_files;
     bank::Batch m_batch;
     bool m_inArchive;
     bank::RunCommand *m_run = nullptr;
@@ -408,6 +425,46 @@ val captions()
     captions.set("bankName", std::string(bank::BankNameCaption));
     captions.set("errorList", std::string(bank::ErrorListCaption));
     return captions;
+}
+
+// The page's words that take a name, a failure or a size (sizes come as numbers, which are
+// exact up to 2^53 bytes).
+std::string notSavedText(const std::string &failure, bool isArchive)
+{
+    return bank::notSavedText(failure, isArchive);
+}
+std::string sameAsBankText(const std::string &name)
+{
+    return bank::sameAsBankText(name);
+}
+std::string tooLargeText(double size, bool isArchive)
+{
+    return bank::tooLargeText(static_cast<std::uint64_t>(size), isArchive);
+}
+std::string noRoomText(double size, double room, bool isArchive)
+{
+    return bank::noRoomText(static_cast<std::uint64_t>(size), static_cast<std::uint64_t>(room),
+                            isArchive);
+}
+std::string runProgressText(int done, int total, const std::string &path)
+{
+    return bank::runProgressText(done, total, bank::visibleText(path));
+}
+std::string notABankText(const std::string &name)
+{
+    return bank::notABankText(bank::visibleText(name));
+}
+
+// The page's words for its page's thread, which has no core: each text with no part of its own,
+// and each that takes one with `marker` where it goes.
+val pageTexts(const std::string &marker)
+{
+    val texts = val::object();
+    texts.set("summaryHandedOver", bank::summaryHandedOverText());
+    texts.set("dropNotRead", bank::dropNotReadText(marker));
+    texts.set("copyNotSaved", bank::notSavedText(marker, false));
+    texts.set("archiveNotSaved", bank::notSavedText(marker, true));
+    return texts;
 }
 
 // Whether a file may be loaded as a bank, by its name.
@@ -436,8 +493,9 @@ EMSCRIPTEN_BINDINGS(brindle_core)
         .function("repairedName", &PageBank::repairedName)
         .function("exportList", &PageBank::exportList, emscripten::allow_raw_pointers());
     emscripten::class_<BankRun>("BankRun")
-        .constructor<val, bool, val>()
+        .constructor<bool, val>()
         .function("command", &BankRun::command, emscripten::allow_raw_pointers())
+        .function("banks", &BankRun::banks)
         .function("bankCount", &BankRun::bankCount)
         .function("banksDone", &BankRun::banksDone)
         .function("where", &BankRun::where)
@@ -446,4 +504,14 @@ EMSCRIPTEN_BINDINGS(brindle_core)
     emscripten::function("visibleName", &visibleName);
     emscripten::function("isBankFileName", &isBankFile);
     emscripten::function("captions", &captions);
+    emscripten::function("pageTexts", &pageTexts);
+    emscripten::function("handedOverNote", &bank::handedOverNote);
+    emscripten::function("noFileChosenText", &bank::noFileChosenText);
+    emscripten::function("notSavedText", &notSavedText);
+    emscripten::function("sameAsBankText", &sameAsBankText);
+    emscripten::function("tooLargeText", &tooLargeText);
+    emscripten::function("noRoomText", &noRoomText);
+    emscripten::function("runProgressText", &runProgressText);
+    emscripten::function("runProgressSpoken", &bank::runProgressSpoken);
+    emscripten::function("notABankText", &notABankText);
 }

@@ -5,8 +5,7 @@
 // Bundled with what it imports into one script by esbuild (see CMakeLists.txt).
 
 import { Zip, ZipPassThrough } from "fflate";
-import { BankSession, CopyInMemory, CopyNotSaved, inRunOrder, repairBanks } from "./bank_session.mjs";
-import { Archive, Copy, Texts } from "./page_texts.mjs";
+import { BankSession, CopyInMemory, CopyNotSaved, repairBanks } from "./bank_session.mjs";
 
 /* global BrindleCore */ // the core's loader, a classic script that stands before this one
 
@@ -43,14 +42,17 @@ const chosenFile = ({ number, name, size, file }) => ({
   },
 });
 
+// A failure of the browser's in its own words.
+const reasonOf = (failure) => String(failure && failure.message || failure);
+
 // Hands `blob` to the downloads under `name`, through the page.
 const handToDownloads = (blob, name) => ask("download", { blob, name });
 
 // A copy written through a writable stream of `handle`, which replaces the file only when the
 // stream closes complete; `closed()` says where it went once it has.
-async function streamedCopy(handle, closed, what, removeOnAbort) {
+async function streamedCopy(handle, closed, isArchive, removeOnAbort) {
   const writable = await handle.createWritable();
-  const failed = (failure) => new CopyNotSaved(Texts.notWritten(failure, what));
+  const failed = (failure) => new CopyNotSaved(core.notSavedText(reasonOf(failure), isArchive));
   return {
     write: (bytes) => writable.write(bytes.slice()).catch((failure) => { throw failed(failure); }),
     close: async () => {
@@ -87,61 +89,48 @@ function inMemory(name) {
     write: (bytes) => copy.write(bytes),
     close: async () => {
       await handToDownloads(await copy.close(), name);
-      return { savedAs: name, note: "\n" + Texts.handedOver };
+      return { savedAs: name, note: "\n" + core.handedOverNote() };
     },
     abort: () => copy.abort(),
   };
 }
 
 // Where a file the page makes, `name`, goes, for at most `size` bytes; it never takes the name
-// of `bank`, the session of the bank it comes from, in the save dialog. `what` is saved: the
-// repaired copy or the archive, as the texts say.
-async function openOutput(name, size, bank = null, what = Copy) {
+// of `bank`, the session of the bank it comes from, in the save dialog. It is the repaired copy,
+// or the archive of a run's outputs (`isArchive`), as the texts say.
+async function openOutput(name, size, bank = null, isArchive = false) {
   if (size <= memoryCopyLimit) return inMemory(name);
   // The save dialog, still within the press: the file is written where the user puts it.
   const picked = await ask("savePicker", { suggestedName: name });
-  if (picked.aborted) throw new CopyNotSaved(Texts.noFileChosen(what));
-  if (picked.failure) throw new CopyNotSaved(Texts.notWritten(picked.failure, what));
+  if (picked.aborted) throw new CopyNotSaved(core.noFileChosenText(isArchive));
+  if (picked.failure) throw new CopyNotSaved(core.notSavedText(reasonOf(picked.failure), isArchive));
   if (picked.handle) {
     const { handle } = picked;
     if (bank && handle.name === bank.file.name)
-      throw new CopyNotSaved(Texts.sameAsBank(bank.shownName()));
+      throw new CopyNotSaved(core.sameAsBankText(bank.shownName()));
     // The dialog makes a new file at once; a copy that fails leaves it no trace.
     const isNew = (await handle.getFile()).size === 0;
-    return streamedCopy(handle, () => ({ savedAs: handle.name, note: "" }), what,
+    return streamedCopy(handle, () => ({ savedAs: handle.name, note: "" }), isArchive,
                         async () => { if (isNew && handle.remove) await handle.remove().catch(() => {}); });
   }
   const folder = await pageFolder();
-  if (!folder) throw new CopyNotSaved(what.tooLarge(size));
+  if (!folder) throw new CopyNotSaved(core.tooLargeText(size, isArchive));
   const { quota = 0, usage = 0 } = await ask("estimate");
   const spare = 1 << 20;
   if (quota - usage < size + spare)
-    throw new CopyNotSaved(what.noRoom(size, Math.max(0, quota - usage - spare)));
+    throw new CopyNotSaved(core.noRoomText(size, Math.max(0, quota - usage - spare), isArchive));
   const handle = await folder.getFileHandle(name, { create: true });
   return streamedCopy(handle, async () => {
     await handToDownloads(await handle.getFile(), name);
-    return { savedAs: name, note: "\n" + Texts.handedOver };
-  }, what, () => folder.removeEntry(name).catch(() => {}));
+    return { savedAs: name, note: "\n" + core.handedOverNote() };
+  }, isArchive, () => folder.removeEntry(name).catch(() => {}));
 }
-
-// An archive's entry for a name of the chosen tree: the characters that some system takes for
-// a folder separator or a control are written as "_", so that an entry never climbs out of its
-// folder or lands elsewhere when unpacked, and folders named "", "." or ".." (which only a
-// script or a browser's own reading of a name can make) are left out.
-const unsafeInEntry = /[\u0000-\u001f\u007f-\u009f/\\:]/g;
-const entryPart = (name) => name.replace(unsafeInEntry, "_");
-// The most bytes a disk takes in one name (ext4, NTFS and APFS alike, in UTF-8 or UTF-16 units).
-const NameLimit = 255;
-const utf8Length = (text) => new TextEncoder().encode(text).length;
-const archiveEntry = (folders, name) =>
-  [...folders.filter((folder) => !["", ".", ".."].includes(folder)), name].map(entryPart).join("/");
 
 // The outputs of many banks in one archive, brindle-fixer-outputs.zip, handed to the downloads
 // by the one-bank routes (in memory, or through the browser's storage) once it is complete.
 // Each output is made whole before it goes into the archive, so a bank that fails leaves
-// nothing in it. Its entries are marked as made on Unix, plain files readable by all, as files
-// of a downloaded archive are; two that differ in letter case alone are one name for the disks
-// of Windows and macOS, where the archive may well be unpacked.
+// nothing in it. Its entries, named by the core, are marked as made on Unix, plain files
+// readable by all, as files of a downloaded archive are.
 function archiveOutputs() {
   let target = null;
   // The archive's bytes go to the target in pieces of a few MiB, not in the many small ones
@@ -171,18 +160,10 @@ function archiveOutputs() {
     if (final || pendingSize >= 4 << 20) flush(final);
   });
   const archive = {
-    entry: archiveEntry,
-    key: (entry) => entry.normalize("NFC").toLowerCase(),
-    takenBy: (earlier, entry) => earlier.normalize("NFC") === entry.normalize("NFC") ? "form" : "case",
-    // No disk takes a name of more than 255 bytes: such an entry could not be unpacked.
-    check: async (entry) => {
-      if (entry.split("/").some((part) => utf8Length(part) > NameLimit))
-        throw Object.assign(new Error(entry), { refusal: "long" });
-    },
     inArchive: true,
     // The archive itself, `name`, for at most `size` bytes: complete once closed, where it went.
     start: async (name, size) => {
-      target = await openOutput(name, size, null, Archive);
+      target = await openOutput(name, size, null, true);
       return {
         close: async () => {
           zip.end();
@@ -196,7 +177,6 @@ function archiveOutputs() {
       };
     },
     open: async (entry) => {
-      await archive.check(entry);
       let parts = [];
       return {
         write: async (bytes) => { parts.push(bytes.slice()); },
@@ -234,17 +214,13 @@ function concatenated(parts, size) {
 
 // A failure of the browser's, with its reason in words for the row that names the file.
 const withReason = (failure) => Object.assign(
-  failure instanceof Error ? failure : new Error(String(failure)),
-  { reason: String(failure && failure.message || failure) });
+  failure instanceof Error ? failure : new Error(String(failure)), { reason: reasonOf(failure) });
 
 // The outputs of many banks written beside each bank in `folder`, a folder the user opened for
 // writing, each through a writable stream that takes the target's place only when complete.
 // Names are the banks' own, as the command line writes them; the disk decides what is one name.
 const folderOutputs = (folder) => () => ({
-  entry: (folders, name) => [...folders, name].join("/"),
-  key: (entry) => entry,
   inArchive: false,
-  start: async () => {},
   // A folder in the way is refused before either output of the bank is written.
   check: async (entry) => {
     const parts = entry.split("/");
@@ -296,7 +272,7 @@ const commands = {
   },
 
   // A file dropped alone: whether it is a bank, and its name as the page shows it.
-  nameOf: ({ name }) => ({ isBank: core.isBankFileName(name), visible: core.visibleName(name) }),
+  nameOf: ({ name }) => ({ isBank: core.isBankFileName(name), notABank: core.notABankText(name) }),
 
   // The repair command on the list shown: its result (see BankSession.repair()).
   // Cancel gives up the copy at its next write; the page hears how much of the bank was read.
@@ -319,9 +295,14 @@ const commands = {
   many: async ({ files: gathered, folder, holds }) => {
     cancelRequested = false;
     const outputs = folder ? folderOutputs(folder)() : archiveOutputs();
-    const files = inRunOrder(gathered.map(({ folders, file }) => ({ folders, file: chosenFile(file) })));
+    const files = gathered.map(({ folders, file }) => ({ folders, file: chosenFile(file) }));
     const run = await repairBanks(core, files, outputs, {
-      progress: (done, total, path) => postMessage({ progress: [done, total, path] }),
+      // The run's progress in the core's words, for the page to show.
+      progress: (done, total, path) => postMessage({ progress: {
+        done, total,
+        text: path === null ? "" : core.runProgressText(done, total, path),
+        spoken: path === null ? "" : core.runProgressSpoken(done, total),
+      } }),
       isCancelled: () => cancelRequested,
       beforeBank: holds ? (path) => ask("beforeBank", path) : undefined,
     });

@@ -4,6 +4,8 @@
 #include "messages.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace bank {
 
@@ -25,7 +27,155 @@ BatchRow rowOf(const std::string &path, BatchRow::Result result)
 // The replacement character, which stands where a name could not be read in full.
 constexpr std::string_view Replacement = "\xEF\xBF\xBD";
 
+// The parts of a path in the run, its folders and its name.
+std::vector<std::string> pathParts(const std::string &path)
+{
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t slash = path.find('/'); slash != std::string::npos;
+         slash = path.find('/', from)) {
+        parts.push_back(path.substr(from, slash - from));
+        from = slash + 1;
+    }
+    parts.push_back(path.substr(from));
+    return parts;
+}
+
+// `name` as an archive's entry may hold it: a folder separator of any system, an ASCII control
+// or a C1 control (U+0080 to U+009F, two bytes in UTF-8) becomes "_".
+std::string entryPart(const std::string &name)
+{
+    std::string part;
+    part.reserve(name.size());
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(name[at]);
+        const bool c1 = byte == 0xC2 && at + 1 < name.size() &&
+                        static_cast<unsigned char>(name[at + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(name[at + 1]) <= 0x9F;
+        if (c1)
+            ++at;
+        part += c1 || byte < 0x20 || byte == 0x7F || byte == '/' || byte == '\\' || byte == ':'
+                    ? '_'
+                    : name[at];
+    }
+    return part;
+}
+
+bool isDigit(char byte)
+{
+    return byte >= '0' && byte <= '9';
+}
+
+// Compares two texts as a file manager orders names: a run of digits by its value, anything
+// else byte by byte.
+int naturalCompare(std::string_view one, std::string_view other)
+{
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < one.size() && j < other.size()) {
+        if (isDigit(one[i]) && isDigit(other[j])) {
+            const std::size_t iEnd =
+                std::find_if_not(one.begin() + i, one.end(), isDigit) - one.begin();
+            const std::size_t jEnd =
+                std::find_if_not(other.begin() + j, other.end(), isDigit) - other.begin();
+            // The value, leading zeros aside: the longer run is larger, else the first digit
+            // that differs says.
+            while (i + 1 < iEnd && one[i] == '0')
+                ++i;
+            while (j + 1 < jEnd && other[j] == '0')
+                ++j;
+            if (iEnd - i != jEnd - j)
+                return iEnd - i < jEnd - j ? -1 : 1;
+            if (const int order = one.substr(i, iEnd - i).compare(other.substr(j, jEnd - j)))
+                return order;
+            i = iEnd;
+            j = jEnd;
+            continue;
+        }
+        const auto a = static_cast<unsigned char>(one[i++]);
+        const auto b = static_cast<unsigned char>(other[j++]);
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    return (i < one.size()) - (j < other.size());
+}
+
 } // namespace
+
+std::string RunFiles::plainLetters(const std::string &path) const
+{
+    std::string plain = path;
+    for (char &byte : plain)
+        if (byte >= 'A' && byte <= 'Z')
+            byte = char(byte - 'A' + 'a');
+    return plain;
+}
+
+Outputs RunFiles::outputsOf(const std::string &bankPath)
+{
+    const std::string repaired = outputPath(bankPath, repairedFileName(bankPath));
+    const std::string errorList = outputPath(bankPath, errorListFileName(bankPath));
+    return {{repaired, repaired}, {errorList, errorList}};
+}
+
+std::string ArchiveFiles::key(const std::string &outputPath)
+{
+    return lowered(composed(outputPath));
+}
+
+std::string ArchiveFiles::takenReason(const std::string &earlier, const std::string &outputPath)
+{
+    return composed(earlier) == composed(outputPath) ? takenInOtherFormReason()
+                                                     : takenInOtherCaseReason();
+}
+
+int ArchiveFiles::refusedName(const std::string &outputPath) const
+{
+    for (const std::string &part : pathParts(outputPath))
+        if (part.size() > NameLimit)
+            return ENAMETOOLONG;
+    return 0;
+}
+
+std::string TreeFiles::outputPath(const std::string &bankPath, const std::string &name)
+{
+    return bank::outputPath(bankPath, "", name);
+}
+
+void inRunOrder(std::vector<RunFile> &files, const RunFiles &names)
+{
+    std::vector<std::string> plain;
+    plain.reserve(files.size());
+    for (const RunFile &file : files)
+        plain.push_back(names.plainLetters(file.path));
+    std::vector<std::size_t> order(files.size());
+    for (std::size_t index = 0; index < order.size(); ++index)
+        order[index] = index;
+    // Files of one path (which only a drop from several places makes) keep the order given.
+    std::sort(order.begin(), order.end(), [&](std::size_t one, std::size_t other) {
+        if (const int byName = naturalCompare(plain[one], plain[other]))
+            return byName < 0;
+        if (const int byPath = files[one].path.compare(files[other].path))
+            return byPath < 0;
+        return one < other;
+    });
+    std::vector<RunFile> ordered;
+    ordered.reserve(files.size());
+    for (const std::size_t index : order)
+        ordered.push_back(std::move(files[index]));
+    files = std::move(ordered);
+}
+
+std::string ArchiveFiles::outputPath(const std::string &bankPath, const std::string &name)
+{
+    std::vector<std::string> folders = pathParts(bankPath);
+    folders.pop_back();
+    std::string entry;
+    for (const std::string &folder : folders)
+        if (!folder.empty() && folder != "." && folder != "..")
+            entry += entryPart(folder) + "/";
+    return entry + entryPart(name);
+}
 
 Batch::Batch(RunFiles &files, bool withLists, RepairSession::ShowName show)
     : m_files(files), m_withLists(withLists), m_show(show)
@@ -40,6 +190,8 @@ void Batch::refuse(const std::string &outputPath, int refusal)
 void Batch::checkOutput(const Output &output, bool isList)
 {
     // Worded as the sink words the same refusal of that output (see refusedOutput()).
+    if (const int refusal = m_files.refusedName(output.path))
+        throw refusedOutput(output.path, refusal, isList);
     if (const auto refused = m_refused.find(m_files.key(output.path)); refused != m_refused.end())
         throw refusedOutput(output.path, refused->second, isList);
     const auto written = m_written.find(m_files.key(output.path));
@@ -252,16 +404,17 @@ std::string Batch::totals() const
 RunCommand::RunCommand(Batch &batch, RunFiles &files, std::vector<RunFile> runFiles, bool inArchive)
     : m_batch(batch), m_inArchive(inArchive), m_files(std::move(runFiles))
 {
+    inRunOrder(m_files, files);
     // Room for every copy and list, and the archive's own records; files that are no banks are
     // not read.
     std::uint64_t room = 1 << 20;
     for (const RunFile &file : m_files) {
         // No output lands on a bank of the run, nor on a folder of it.
-        const std::string name(fileNamePart(file.path));
-        if (!file.unreadable && isBankFileName(name)) {
+        if (isBank(file)) {
             ++m_bankCount;
             room += file.size + (64 << 10);
-            batch.refuse(files.outputPath(file.path, name), SameAsBank);
+            batch.refuse(files.outputPath(file.path, std::string(fileNamePart(file.path))),
+                         SameAsBank);
         }
         for (std::size_t slash = file.path.find('/'); slash != std::string::npos;
              slash = file.path.find('/', slash + 1)) {
@@ -287,6 +440,20 @@ RunCommand::RunCommand(Batch &batch, RunFiles &files, std::vector<RunFile> runFi
     create.isRun = true;
     create.size = room;
     askCreate(std::move(create));
+}
+
+bool RunCommand::isBank(const RunFile &file)
+{
+    return !file.unreadable && isBankFileName(fileNamePart(file.path));
+}
+
+std::vector<std::string> RunCommand::banks() const
+{
+    std::vector<std::string> paths;
+    for (const RunFile &file : m_files)
+        if (isBank(file))
+            paths.push_back(file.path);
+    return paths;
 }
 
 void RunCommand::onDone()

@@ -22,8 +22,9 @@ class RunFiles
 {
 public:
     virtual ~RunFiles() = default;
-    // The outputs of the bank at `bankPath`, where this run puts them.
-    virtual Outputs outputsOf(const std::string &bankPath) = 0;
+    // The outputs of the bank at `bankPath`, where this run puts them; by default at their
+    // outputPath(), shown as that path.
+    virtual Outputs outputsOf(const std::string &bankPath);
     // The bank at `bankPath`, to be read from its start.
     virtual BankSource &source(const std::string &bankPath) = 0;
     // Where the copy of the bank read last goes, never over a bank of the run.
@@ -44,6 +45,49 @@ public:
         (void)outputPath;
         return takenInOtherCaseReason();
     }
+    // Why no output may take `outputPath`, known from the name alone, as an errno; 0 where none.
+    virtual int refusedName(const std::string &outputPath) const
+    {
+        (void)outputPath;
+        return 0;
+    }
+    // `path` with letter case and accents set aside, by the platform's own text tables where it
+    // has them, for the order of a run's rows; here the letter case of A to Z alone.
+    virtual std::string plainLetters(const std::string &path) const;
+};
+
+// The outputs of a run in one archive, which may be unpacked on any system. An entry is the
+// bank's path in the run with its output's name: a character that some system takes for a
+// folder separator or a control is written as "_", so that no entry climbs out of its folder or
+// lands elsewhere when unpacked, and folders named "", "." or ".." are left out. Two entries
+// that differ in letter case or Unicode form alone are one name on the disks of Windows and
+// macOS; a name of more than 255 bytes is one no disk takes. The reads and writes are the front
+// end's, as the run's command asks them; the platform gives its Unicode tables.
+class ArchiveFiles : public RunFiles
+{
+public:
+    std::string outputPath(const std::string &bankPath, const std::string &name) override;
+    std::string key(const std::string &outputPath) override;
+    std::string takenReason(const std::string &earlier, const std::string &outputPath) override;
+    int refusedName(const std::string &outputPath) const override;
+
+    // The most bytes a disk takes in one name (ext4, NTFS and APFS alike).
+    static constexpr std::size_t NameLimit = 255;
+
+protected:
+    // `text` in its composed Unicode form (NFC), and in lower case.
+    virtual std::string composed(const std::string &text) const = 0;
+    virtual std::string lowered(const std::string &text) const = 0;
+};
+
+// The outputs of a run beside each bank, in a folder tree that the front end writes as the
+// run's command asks: an output's path is its bank's folder and its name, and the disk decides
+// which names are one.
+class TreeFiles : public RunFiles
+{
+public:
+    std::string outputPath(const std::string &bankPath, const std::string &name) override;
+    std::string key(const std::string &outputPath) override { return outputPath; }
 };
 
 // One file of a run as the front end found it: its path in the run (its folders within what
@@ -54,6 +98,11 @@ struct RunFile
     std::uint64_t size = 0;
     std::optional<std::string> unreadable;
 };
+
+// `files` in the order of a run's rows, the order a file manager shows: "bank2" before
+// "bank10", letter case and accents aside (as `names` sets them aside); paths that differ in
+// those alone keep an order of their own.
+void inRunOrder(std::vector<RunFile> &files, const RunFiles &names);
 
 // What became of one file of a run.
 struct BatchRow
@@ -135,6 +184,8 @@ class RunCommand : public Command
 public:
     RunCommand(Batch &batch, RunFiles &files, std::vector<RunFile> runFiles, bool inArchive);
 
+    // The paths of the banks the run reads, in the order it takes them.
+    std::vector<std::string> banks() const;
     // The banks among the files, and how many of them have ended.
     int bankCount() const { return m_bankCount; }
     int banksDone() const { return m_banksDone; }
@@ -149,6 +200,8 @@ protected:
     void onEnded() override;
 
 private:
+    // Whether the run reads `file` as a bank.
+    static bool isBank(const RunFile &file);
     // Starts the next file's bank, or ends the run.
     void follow();
     // The run's files are done with: its own output is made, or given up.

@@ -186,6 +186,99 @@ std::string archiveSavedAsText(std::string_view shownName)
     return "The archive, with every file written, was saved as \"" + std::string(shownName) + "\".";
 }
 
+std::string handedOverNote()
+{
+    return "Closing this message hands it to your browser's downloads.";
+}
+
+namespace {
+
+std::string whatIsSaved(bool isArchive)
+{
+    return isArchive ? "The archive" : "The repaired copy";
+}
+
+} // namespace
+
+std::string noFileChosenText(bool isArchive)
+{
+    return whatIsSaved(isArchive) + " was not saved: no file was chosen for it.";
+}
+
+std::string notSavedText(std::string_view failure, bool isArchive)
+{
+    return whatIsSaved(isArchive) + " could not be saved: " + std::string(failure);
+}
+
+std::string sameAsBankText(std::string_view name)
+{
+    return "The repaired copy was not saved: " + quoted(name) +
+           " is the bank's own name, and the bank is never replaced.";
+}
+
+std::string sizeText(std::uint64_t size)
+{
+    constexpr std::uint64_t MiB = 1 << 20;
+    constexpr std::uint64_t GiB = 1 << 30;
+    if (size < GiB)
+        return std::to_string((size + MiB - 1) / MiB) + " MiB";
+    // Tenths of a GiB, a half rounded up.
+    const std::uint64_t tenths = (size / GiB) * 10 + ((size % GiB) * 10 + GiB / 2) / GiB;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " GiB";
+}
+
+std::string tooLargeText(std::uint64_t size, bool isArchive)
+{
+    if (!isArchive)
+        return "A repaired copy of " + sizeText(size) +
+               " is more than this browser can save from a page, so none was made. Repair the "
+               "bank with the command line program brindle-fixer-cli instead.";
+    return "The archive of these banks' outputs could come to " + sizeText(size) +
+           ", more than this browser can save from a page, so none was made. Choose fewer banks "
+           "at a time, or repair them with the command line program brindle-fixer-cli.";
+}
+
+std::string noRoomText(std::uint64_t size, std::uint64_t room, bool isArchive)
+{
+    if (!isArchive)
+        return "A repaired copy of " + sizeText(size) +
+               " needs more room than this browser has left for the page (" + sizeText(room) +
+               "), so none was made. Make room, or repair the bank with the command line "
+               "program brindle-fixer-cli.";
+    return "The archive of these banks' outputs could come to " + sizeText(size) +
+           ", more room than this browser has left for the page (" + sizeText(room) +
+           "), so none was made. Make room, choose fewer banks at a time, or repair them with "
+           "the command line program brindle-fixer-cli.";
+}
+
+std::string summaryHandedOverText()
+{
+    return "Closing this message hands the summary, brindle-fixer-summary.txt, to your browser's "
+           "downloads.";
+}
+
+std::string runProgressSpoken(int done, int total)
+{
+    return "Bank " + std::to_string(done + 1) + " of " + std::to_string(total);
+}
+
+std::string runProgressText(int done, int total, std::string_view path)
+{
+    return runProgressSpoken(done, total) + ": " + std::string(path);
+}
+
+std::string dropNotReadText(std::string_view failure)
+{
+    return "No bank was repaired: what was dropped could not be read (" + std::string(failure) +
+           "). Choose the banks with Load several banks, or their folder with Load a folder of "
+           "banks, instead.";
+}
+
+std::string notABankText(std::string_view name)
+{
+    return quoted(name) + " is not a bank file: only .d10 files can be loaded.";
+}
+
 std::string writtenInPlaceText()
 {
     return "Every file written is in the folder you chose, beside its bank.";

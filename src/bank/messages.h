@@ -93,6 +93,28 @@ std::string archiveNotSavedText(std::string_view failure);
 // Why a row's outputs never reached the user: the run was cancelled, or the archive failed.
 std::string notInArchiveReason();
 std::string archiveFailedReason();
+// What the page says of where it put a file it saves, the repaired copy of one bank or the
+// archive of a run's outputs (`isArchive`), or why it could not.
+std::string handedOverNote(); // the file goes to the browser's downloads as the message closes
+std::string noFileChosenText(bool isArchive);
+std::string notSavedText(std::string_view failure, bool isArchive);
+std::string sameAsBankText(std::string_view name); // the file chosen for the copy is the bank's
+// `size` bytes are more than the browser lets the page save, or than its storage has left
+// (`room` bytes).
+std::string tooLargeText(std::uint64_t size, bool isArchive);
+std::string noRoomText(std::uint64_t size, std::uint64_t room, bool isArchive);
+std::string summaryHandedOverText();
+// A run's progress as it begins its next bank, at `path`, after `done` of `total`; and as a
+// screen reader is told it.
+std::string runProgressText(int done, int total, std::string_view path);
+std::string runProgressSpoken(int done, int total);
+// What was dropped on the page could not be read, for `failure`.
+std::string dropNotReadText(std::string_view failure);
+// A file dropped alone that is no bank, by its name.
+std::string notABankText(std::string_view name);
+// How many bytes, as the page says a size: in whole MiB, rounded up, or in GiB to a tenth.
+std::string sizeText(std::uint64_t size);
+
 // How the files of a run ended, counted.
 struct RunCounts
 {

@@ -8,7 +8,7 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import test from "node:test";
-import { BankSession, CopyInMemory, CopyNotSaved, inRunOrder, repairBanks }
+import { BankSession, CopyInMemory, CopyNotSaved, repairBanks }
   from "../../web/bank_session.mjs";
 import { cleanBank, generatedBank, repairedByCli, unusualNamesBank, withErrorsAt }
   from "./banks.mjs";
@@ -193,8 +193,6 @@ async function rowsOfRun(core, files, outputs, options) {
 // Outputs kept in memory by their paths, as the page's archive takes them: each whole.
 function outputsInMemory(made) {
   return {
-    entry: (folders, name) => [...folders, name].join("/"),
-    key: (entry) => entry,
     inArchive: false,
     open: async (path) => {
       const copy = new CopyInMemory();
@@ -231,7 +229,7 @@ test("many banks at once, as the command line repairs them", async () => {
     const cli = repairedByCli(cliPath, names.filter((name) => /\.d10$/i.test(name))
       .map((name) => join(folder, name)), out);
     const made = new Map();
-    const files = inRunOrder(names.map((name) => ({ folders: [], file: fileOf(name, banks.get(name)) })));
+    const files = names.map((name) => ({ folders: [], file: fileOf(name, banks.get(name)) }));
     const rows = await rowsOfRun(core, files, outputsInMemory(made));
     for (const [name, { copy, list }] of cli.files) {
       const base = name.slice(0, name.lastIndexOf("."));
@@ -247,34 +245,50 @@ test("many banks at once, as the command line repairs them", async () => {
                  "line\u240afeed<U+202E>.d10");
 
     // One bank that cannot be read fails alone.
-    const failing = files.map((entry) => entry.path !== "damaged.d10" ? entry
-      : { ...entry, file: { name: entry.path, size: 30000, slice: () => new Blob([]) } });
+    const failing = files.map((entry) => entry.file.name !== "damaged.d10" ? entry
+      : { ...entry, file: { name: entry.file.name, size: 30000, slice: () => new Blob([]) } });
     const again = new Map();
     const failed = await rowsOfRun(core, failing, outputsInMemory(again));
     assert.match(failed.find((row) => row.path === "damaged.d10").text, /^Cannot read file/);
     assert.equal(failed.filter((row) => row.outcome === "failed").length, 1);
     assert.equal(again.size, cliWrote - 2);
 
-    // Cancelled while the large bank is copied: nothing of it, and no bank after it.
-    const order = ["damaged.d10", "large.d10", "clean.d10", "UPPER.D10"];
+    // Cancelled while the large bank is copied: nothing of it, and no bank after it in the
+    // run's order.
+    const order = ["UPPER.D10", "large.d10", "damaged.d10", "clean.d10"];
     let slices = 0;
     const cancelled = new Map();
     const partial = await rowsOfRun(core, order.map((name) => ({
-      path: name, folders: [], file: { ...fileOf(name, banks.get(name)),
+      folders: [], file: { ...fileOf(name, banks.get(name)),
                           slice: (from, to) => { if (name === "large.d10") ++slices;
                                                   return new Blob([banks.get(name)]).slice(from, to); } } })),
       outputsInMemory(cancelled), { isCancelled: () => slices > 1 });
     assert.deepEqual([...cancelled.keys()], ["corr-damaged.d10", "err-damaged.txt"]);
-    assert.deepEqual(partial.map((row) => row.outcome),
-                     ["written", "cancelled", "notStarted", "notStarted"]);
+    assert.deepEqual(partial.map((row) => [row.path, row.outcome]),
+                     [["clean.d10", "clean"], ["damaged.d10", "written"],
+                      ["large.d10", "cancelled"], ["UPPER.D10", "notStarted"]]);
   } finally {
     rmSync(work, { recursive: true, force: true });
   }
 });
 
+// A run takes its files in the order a file manager shows them: numbers by their value, letter
+// case and accents aside, names that differ in those alone in an order of their own.
+test("a run's rows come in the order a file manager shows", async () => {
+  const core = await loadCore();
+  const names = ["bank10.d10", "notes.txt", "B\u00e4nk1.d10", "Bank2.d10", "bank1.d10",
+                 "bank 3.d10", "Ba\u0308nk1.d10", "folder/bank0.d10"];
+  const rows = await rowsOfRun(core, names.map((path) => ({
+    folders: path.split("/").slice(0, -1), file: fileOf(path.split("/").pop(), cleanBank()),
+  })), outputsInMemory(new Map()));
+  assert.deepEqual(rows.map((row) => row.path),
+                   ["bank 3.d10", "Ba\u0308nk1.d10", "B\u00e4nk1.d10", "bank1.d10", "Bank2.d10",
+                    "bank10.d10", "folder/bank0.d10", "notes.txt"]);
+});
+
 // One fault, one result: a run over the same banks into one folder fails the same bank, for the
 // same output, with the same count, in the page as on the command line (repair --report
-// --output-dir); where both read the fault alike (a folder in an output's way, a name taken),
+// --output-dir); where both read the fault alike (a folder in an output's way),
 // in the same words.
 test("the same faults give the same results as on the command line", async () => {
   const core = await loadCore();
@@ -285,7 +299,6 @@ test("the same faults give the same results as on the command line", async () =>
       ["the copy cannot be written", ["x.d10"], { folderAt: "corr-x.d10" }, true],
       ["the list cannot be written", ["x.d10"], { folderAt: "err-x.txt" }, true],
       ["the bank cannot be read", ["x.d10"], { unreadable: "x.d10" }, false],
-      ["a name taken by an earlier bank", ["a/x.d10", "b/x.d10"], {}, true],
     ]) {
       const folder = join(work, row.replaceAll(" ", "-"));
       const out = join(folder, "out");
@@ -300,9 +313,10 @@ test("the same faults give the same results as on the command line", async () =>
                                       ...banks.map((bank) => join(folder, bank))], { encoding: "utf8" });
       assert.equal(cli.status, 2, row);
 
-      // The page's run, its outputs in one folder as the command line's --output-dir puts them.
+      // The page's run: its banks lie in one folder, so their outputs go where the command
+      // line's --output-dir puts them.
       const made = new Map();
-      const outputs = { ...outputsInMemory(made), entry: (folders, name) => name };
+      const outputs = outputsInMemory(made);
       const open = outputs.open;
       // A folder in the way is seen before either output of the bank is written.
       outputs.check = async (path) => {
@@ -312,13 +326,13 @@ test("the same faults give the same results as on the command line", async () =>
         await outputs.check(path);
         return open(path);
       };
-      const files = inRunOrder(banks.map((bank) => ({
+      const files = banks.map((bank) => ({
         folders: bank.split("/").slice(0, -1),
         file: fault.unreadable === bank
           ? { name: "x.d10", size: damaged.length,
               slice: () => ({ arrayBuffer: async () => { throw new Error("Not readable"); } }) }
           : fileOf("x.d10", damaged),
-      })));
+      }));
       const rows = await rowsOfRun(core, files, outputs);
       const failed = rows.filter((row) => row.outcome === "failed");
       const cliFailures = cli.stderr.trim().split("\n");
