@@ -6,6 +6,7 @@
 #include <cli/terminal_text.h>
 #include <program_version.h>
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,8 @@
 
 #include <filesystem>
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using fixtures::Bytes;
@@ -39,6 +42,7 @@ private slots:
     void exitStatus();
     void failingBankAmongGoodOnes();
     void outputDirectory();
+    void walksFoldersWithRecursive();
     void neverWritesOverANamedBank();
     void outputsOfOneCallNeverReplaceEachOther();
     void sameFolderSpelledTwoWays();
@@ -238,6 +242,81 @@ void TestCli::outputDirectory()
     QCOMPARE(QDir(banks.path()).entryList(QDir::Files), QStringList{"x.d10"});
     QCOMPARE(fixtures::readFile(out.filePath("corr-x.d10")),
              fixtures::asByteArray(bank::repairBytes(bad)));
+}
+
+// -r walks the folders named: banks by name in a file manager's order, no link followed, a folder
+// that cannot be read said and passed over; with --output-dir the tree's folders are kept, and
+// a name that two trees share is written once. Run as a user who cannot read the locked folder:
+// as root, the child takes the identity of nobody.
+void TestCli::walksFoldersWithRecursive()
+{
+    QTemporaryDir dir;
+    QVERIFY(::chmod(dir.path().toLocal8Bit().constData(), 0755) == 0);
+    const QDir root(dir.path());
+    for (const char *folder : {"tree/sub/deeper", "tree/locked", "other", "outside", "out"})
+        QVERIFY(root.mkpath(folder));
+    QVERIFY(::chmod(root.filePath("out").toLocal8Bit().constData(), 0777) == 0);
+    const Bytes bad = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
+    for (const char *bank : {"tree/b10.d10", "tree/b2.d10", "tree/sub/deeper/x.D10",
+                             "tree/locked/hidden.d10", "other/b2.d10", "outside/far.d10"})
+        fixtures::writeFile(root.filePath(bank), bad);
+    fixtures::writeFile(root.filePath("tree/sub/clean.d10"), fixtures::cleanBank());
+    fixtures::writeFile(root.filePath("tree/notes.txt"), {'n'});
+    QVERIFY(QFile::link(root.filePath("outside/far.d10"), root.filePath("tree/far.d10")));
+    QVERIFY(QFile::link(root.filePath("outside"), root.filePath("tree/outside")));
+    QVERIFY(QFile::link(root.filePath("tree/b2.d10"), root.filePath("tree/again.d10")));
+    QVERIFY(::chmod(root.filePath("tree/locked").toLocal8Bit().constData(), 0) == 0);
+
+    const auto asReader = [&](const QStringList &arguments) {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        if (::geteuid() == 0)
+            process.setChildProcessModifier([] {
+                const gid_t nobody = 65534;
+                if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                    ::_exit(127);
+            });
+        process.start(QStringLiteral(BRINDLE_CLI), arguments);
+        process.waitForFinished(60000);
+        return Run{process.exitCode(), process.readAllStandardOutput(),
+                   process.readAllStandardError()};
+    };
+    const QByteArray locked =
+        "brindle-fixer-cli: tree/locked: cannot read this folder: Permission denied.\n";
+
+    const Run checked = asReader({"check", "-r", "tree"});
+    QCOMPARE(checked.status, 2);
+    QCOMPARE(checked.err, locked);
+    QByteArrayList summaries;
+    for (const QByteArray &line : checked.out.split('\n'))
+        if (line.startsWith("tree/"))
+            summaries << line;
+    QCOMPARE(summaries,
+             QByteArrayList({"tree/b2.d10: 1 error", "tree/b10.d10: 1 error",
+                             "tree/sub/clean.d10: no errors", "tree/sub/deeper/x.D10: 1 error"}));
+    // Quiet: the failure alone, the status the same.
+    const Run quiet = asReader({"check", "-rq", "tree"});
+    QCOMPARE(quiet.status, 2);
+    QCOMPARE(quiet.out, QByteArray());
+    QCOMPARE(quiet.err, locked);
+
+    const Run repaired = asReader({"repair", "-r", "-q", "--output-dir", "out", "tree", "other"});
+    QCOMPARE(repaired.status, 2);
+    QCOMPARE(repaired.out, QByteArray());
+    QVERIFY2(repaired.err.startsWith(locked), repaired.err.constData());
+    // other/b2.d10 would take the name tree/b2.d10 took: it is refused.
+    QVERIFY2(repaired.err.contains("other/b2.d10: cannot write \"out/corr-b2.d10\""),
+             repaired.err.constData());
+    QStringList written;
+    QDirIterator outputs(root.filePath("out"), QDir::Files, QDirIterator::Subdirectories);
+    while (outputs.hasNext())
+        written << root.relativeFilePath(outputs.next());
+    written.sort();
+    QCOMPARE(written,
+             QStringList({"out/corr-b10.d10", "out/corr-b2.d10", "out/sub/deeper/corr-x.D10"}));
+    QCOMPARE(fixtures::readFile(root.filePath("out/sub/deeper/corr-x.D10")),
+             fixtures::asByteArray(bank::repairBytes(bad)));
+    QVERIFY(::chmod(root.filePath("tree/locked").toLocal8Bit().constData(), 0700) == 0);
 }
 
 void TestCli::neverWritesOverANamedBank()

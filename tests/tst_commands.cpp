@@ -226,12 +226,11 @@ void TestCommands::archiveNamesItsEntries()
 // names equal but for it in an order of their own.
 void TestCommands::runTakesFilesInAFileManagersOrder()
 {
-    AsciiArchive names;
     std::vector<bank::RunFile> files;
     for (const char *path : {"b10.d10", "notes.txt", "B2.d10", "b2.d10", "b01.d10", "a/z.d10",
                              "b 3.d10", "b1.d10", "b1a.d10", "b.d10"})
         files.push_back({path, 0, {}});
-    bank::inRunOrder(files, names);
+    bank::inRunOrder(files);
     QStringList order;
     for (const bank::RunFile &file : files)
         order << QString::fromStdString(file.path);

@@ -102,7 +102,7 @@ int naturalCompare(std::string_view one, std::string_view other)
 
 } // namespace
 
-std::string RunFiles::plainLetters(const std::string &path) const
+std::string lettersAtoZ(const std::string &path)
 {
     std::string plain = path;
     for (char &byte : plain)
@@ -142,12 +142,13 @@ std::string TreeFiles::outputPath(const std::string &bankPath, const std::string
     return bank::outputPath(bankPath, "", name);
 }
 
-void inRunOrder(std::vector<RunFile> &files, const RunFiles &names)
+void inRunOrder(std::vector<RunFile> &files,
+                const std::function<std::string(const std::string &)> &plainLetters)
 {
     std::vector<std::string> plain;
     plain.reserve(files.size());
     for (const RunFile &file : files)
-        plain.push_back(names.plainLetters(file.path));
+        plain.push_back(plainLetters(file.path));
     std::vector<std::size_t> order(files.size());
     for (std::size_t index = 0; index < order.size(); ++index)
         order[index] = index;
@@ -404,7 +405,7 @@ std::string Batch::totals() const
 RunCommand::RunCommand(Batch &batch, RunFiles &files, std::vector<RunFile> runFiles, bool inArchive)
     : m_batch(batch), m_inArchive(inArchive), m_files(std::move(runFiles))
 {
-    inRunOrder(m_files, files);
+    inRunOrder(m_files, [&files](const std::string &path) { return files.plainLetters(path); });
     // Room for every copy and list, and the archive's own records; files that are no banks are
     // not read.
     std::uint64_t room = 1 << 20;

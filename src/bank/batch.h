@@ -8,6 +8,7 @@
 #include "repair_session.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +16,9 @@
 #include <vector>
 
 namespace bank {
+
+// `path` with the letter case of A to Z set aside.
+std::string lettersAtoZ(const std::string &path);
 
 // Where a run over many banks reads its banks and writes their outputs: a front end's files
 // (the command line's folders, the page's archive or chosen folder).
@@ -53,7 +57,7 @@ public:
     }
     // `path` with letter case and accents set aside, by the platform's own text tables where it
     // has them, for the order of a run's rows; here the letter case of A to Z alone.
-    virtual std::string plainLetters(const std::string &path) const;
+    virtual std::string plainLetters(const std::string &path) const { return lettersAtoZ(path); }
 };
 
 // The outputs of a run in one archive, which may be unpacked on any system. An entry is the
@@ -100,9 +104,10 @@ struct RunFile
 };
 
 // `files` in the order of a run's rows, the order a file manager shows: "bank2" before
-// "bank10", letter case and accents aside (as `names` sets them aside); paths that differ in
-// those alone keep an order of their own.
-void inRunOrder(std::vector<RunFile> &files, const RunFiles &names);
+// "bank10", letter case and accents aside (as `plainLetters` sets them aside); paths that
+// differ in those alone keep an order of their own.
+void inRunOrder(std::vector<RunFile> &files,
+                const std::function<std::string(const std::string &)> &plainLetters = lettersAtoZ);
 
 // What became of one file of a run.
 struct BatchRow

@@ -399,6 +399,11 @@ std::string withFullStop(std::string text)
     return text;
 }
 
+std::string folderNotReadText(int error)
+{
+    return "cannot read this folder: " + systemErrorReason(error);
+}
+
 std::string systemErrorReason(int error)
 {
     std::string reason;

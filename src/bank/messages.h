@@ -166,6 +166,8 @@ std::string withFullStop(std::string text);
 
 // The system's description of an error, without trailing blanks, control characters and full stops.
 std::string systemErrorReason(int error);
+// Why a folder that the command line walks was left out: "cannot read this folder: {reason}".
+std::string folderNotReadText(int error);
 
 // The command line's own lines.
 

@@ -10,6 +10,7 @@
 #include <bank/text_controls.h>
 #include <cli/terminal_text.h>
 #include <files/batch_files.h>
+#include <files/folder_walk.h>
 #include <files/perform.h>
 #include <program_version.h>
 
@@ -18,7 +19,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,14 +83,51 @@ void failWith(const std::string &bankPath, const std::exception &failure)
     fail(bankPath, failure.what(), fileError ? fileError->outputPath() : std::string());
 }
 
+// The banks a command was given: each as named, or where it walks folders (-r), the banks in
+// each folder named and below it, with the folder each lies in below the one named; and the
+// folders it could not read.
+struct Given
+{
+    std::vector<std::string> banks;
+    std::map<std::string, std::string> treeFolders;
+    std::vector<bank::UnreadFolder> unread;
+};
+
+Given banksGiven(const std::vector<std::string> &named, bool recursive)
+{
+    Given given;
+    for (const std::string &name : named) {
+        std::error_code notFolder;
+        if (!recursive || !std::filesystem::is_directory(name, notFolder)) {
+            given.banks.push_back(name);
+            continue;
+        }
+        bank::FolderWalk walk = bank::banksInFolder(name);
+        for (bank::FoundBank &found : walk.banks) {
+            given.treeFolders.emplace(found.path, found.folderInTree);
+            given.banks.push_back(std::move(found.path));
+        }
+        given.unread.insert(given.unread.end(), walk.unread.begin(), walk.unread.end());
+    }
+    return given;
+}
+
+// Says which folders of a walk could not be read; the status tells whether any was.
+template <typename ShowFailure> int showUnread(const Given &given, ShowFailure showFailure)
+{
+    for (const bank::UnreadFolder &folder : given.unread)
+        showFailure(folder.path, bank::FileFailure(bank::folderNotReadText(folder.error)));
+    return given.unread.empty() ? Handled : Failed;
+}
+
 // Scans each bank once: `show` prints what was found, `showFailure` a bank that could not be
 // read or a file that is no bank, which is never read. The status tells whether any bank had
 // errors or failed, or any file was no bank.
 template <typename Show, typename ShowFailure>
-int checkEach(const std::vector<std::string> &banks, Show show, ShowFailure showFailure)
+int checkEach(const Given &given, Show show, ShowFailure showFailure)
 {
-    bank::BatchFiles files(banks, {});
-    int status = Handled;
+    bank::BatchFiles files(given.banks, {});
+    int status = showUnread(given, showFailure);
     for (const std::string &bankPath : files.banks()) {
         try {
             const bank::BatchFiles::Checked checked = files.check(bankPath, cli::terminalText);
@@ -155,11 +195,12 @@ void failAsJson(const std::string &bankPath, const std::exception &failure)
     writeJsonLine(line);
 }
 
-int repair(const std::vector<std::string> &banks, const std::string &outputDir, bool report)
+// Repairs each bank once; `quiet` leaves out every line but the failures.
+int repair(const Given &given, const std::string &outputDir, bool report, bool quiet)
 {
-    bank::BatchFiles files(banks, outputDir);
+    bank::BatchFiles files(given.banks, outputDir, given.treeFolders);
     bank::Batch batch(files, report, cli::terminalText);
-    int status = Handled;
+    int status = showUnread(given, failWith);
     for (const std::string &bankPath : files.banks()) {
         bank::perform(*batch.repair(bankPath), files);
         const bank::BatchRow &repaired = batch.rows().back();
@@ -169,7 +210,8 @@ int repair(const std::vector<std::string> &banks, const std::string &outputDir, 
             continue;
         }
         for (const bank::Outcome &outcome : repaired.outcomes)
-            say(bankPath, outcome.message);
+            if (!quiet)
+                say(bankPath, outcome.message);
         if (repaired.failure) {
             fail(bankPath, repaired.failure->text, repaired.failure->outputPath);
             status = Failed;
@@ -214,10 +256,12 @@ int main(int argc, char **argv)
                          std::string(bank::CommandLineName) + " " + std::string(program::Version));
     // A bank named like an option is taken for one, and its command may go without banks.
     bool dashedWord = false;
-    for (int index = 2; index < argc && std::string_view(argv[index]) != "--"; ++index)
-        dashedWord =
-            dashedWord || (argv[index][0] == '-' && std::string_view(argv[index]) != "--json" &&
-                           std::string_view(argv[index]) != "--report");
+    for (int index = 2; index < argc && std::string_view(argv[index]) != "--"; ++index) {
+        const std::string_view word = argv[index];
+        dashedWord = dashedWord ||
+                     (word[0] == '-' && word != "--json" && word != "--report" && word != "-r" &&
+                      word != "--recursive" && word != "-q" && word != "--quiet");
+    }
     app.failure_message([dashedWord](const CLI::App *command, const CLI::Error &error) {
         std::string text = CLI::FailureMessage::simple(command, error);
         if (dashedWord && dynamic_cast<const CLI::RequiredError *>(&error) &&
@@ -245,8 +289,8 @@ int main(int argc, char **argv)
                "  0  every bank was handled (and, for check, none has errors)\n"
                "  1  check: some bank has errors\n"
                "  2  a wrong argument, a file not named .d10 (skipped, never read), a bank\n"
-               "     that could not be read or written, or standard output that could not be\n"
-               "     written");
+               "     that could not be read or written, a folder that could not be read\n"
+               "     (with -r), or standard output that could not be written");
 
     if (const std::optional<std::string> wrong = unknownFirstWord(argc, argv)) {
         std::cerr << bank::CommandLineName << ": " << *wrong
@@ -265,7 +309,17 @@ int main(int argc, char **argv)
                            "found (number, sound, name, offset), or path and failure. A path or "
                            "failure that is not UTF-8 also comes as path_bytes or failure_bytes, "
                            "its exact bytes as an array of numbers");
-    checkCommand->add_option("BANK", checkBanks, "Bank files to check")->required();
+    bool checkRecursive = false;
+    checkCommand->add_flag("-r,--recursive", checkRecursive,
+                           "Check every .d10 bank in each folder named and in the folders below "
+                           "it (links to folders are not followed)");
+    bool checkQuiet = false;
+    checkCommand
+        ->add_flag("-q,--quiet", checkQuiet,
+                   "Print nothing but failures; the exit status tells whether a bank has errors")
+        ->excludes("--json");
+    checkCommand->add_option("BANK", checkBanks, "Bank files to check (with -r, also folders)")
+        ->required();
 
     std::vector<std::string> repairBanks;
     std::string outputDir;
@@ -280,7 +334,15 @@ int main(int argc, char **argv)
                      "Write the files into DIR instead of beside each bank")
         ->type_name("DIR")
         ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
-    repairCommand->add_option("BANK", repairBanks, "Bank files to repair")->required();
+    bool repairRecursive = false;
+    repairCommand->add_flag("-r,--recursive", repairRecursive,
+                            "Repair every .d10 bank in each folder named and in the folders below "
+                            "it (links to folders are not followed); with --output-dir, the "
+                            "files go into the same folders below DIR");
+    bool repairQuiet = false;
+    repairCommand->add_flag("-q,--quiet", repairQuiet, "Print nothing but failures");
+    repairCommand->add_option("BANK", repairBanks, "Bank files to repair (with -r, also folders)")
+        ->required();
 
     try {
         app.parse(argc, argv);
@@ -288,8 +350,15 @@ int main(int argc, char **argv)
         return app.exit(error) == 0 ? Handled : Failed;
     }
 
-    if (checkCommand->parsed())
-        return checkedOutput(json ? checkEach(checkBanks, showAsJson, failAsJson)
-                                  : checkEach(checkBanks, showAsText, failWith));
-    return checkedOutput(repair(repairBanks, outputDir, report));
+    if (checkCommand->parsed()) {
+        const Given given = banksGiven(checkBanks, checkRecursive);
+        if (json)
+            return checkedOutput(checkEach(given, showAsJson, failAsJson));
+        if (checkQuiet)
+            return checkedOutput(checkEach(
+                given, [](const std::string &, const auto &) {}, failWith));
+        return checkedOutput(checkEach(given, showAsText, failWith));
+    }
+    return checkedOutput(
+        repair(banksGiven(repairBanks, repairRecursive), outputDir, report, repairQuiet));
 }

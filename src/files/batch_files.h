@@ -14,14 +14,34 @@
 
 namespace bank {
 
+// The outputs of one run go through this on their way to a sink: the folders that lead to an
+// output below the run's output folder are made as the output is made, or checked.
+class FoldersFirst : public OutputSink
+{
+public:
+    explicit FoldersFirst(const std::string &outputFolder) : m_outputFolder(outputFolder) {}
+    void sendTo(OutputSink &sink) { m_sink = &sink; }
+    std::unique_ptr<OutputFile> create(const Output &output) override;
+    void check(const Output &output) override;
+
+private:
+    void makeFolders(const Output &output) const;
+
+    const std::string &m_outputFolder;
+    OutputSink *m_sink = nullptr;
+};
+
 // The files of one run over many banks (the command line's call): each bank is named once,
 // however often it is given; no output lands on any of the banks (also not through a link);
-// outputs go into `outputFolder`, or beside each bank when that is empty. Two outputs are one
-// when their folders are one folder, however spelt, and their names are the same.
+// outputs go into `outputFolder`, or beside each bank when that is empty; a bank with a folder
+// in `treeFolders` (by its path) has its outputs in that folder below `outputFolder`, which is
+// made when an output needs it. Two outputs are one when their folders are one folder, however
+// spelt, and their names are the same.
 class BatchFiles : public RunFiles
 {
 public:
-    BatchFiles(std::span<const std::string> banks, std::string outputFolder);
+    BatchFiles(std::span<const std::string> banks, std::string outputFolder,
+               std::map<std::string, std::string> treeFolders = {});
 
     // The banks in the order named, each once.
     const std::vector<std::string> &banks() const { return m_banks; }
@@ -40,7 +60,7 @@ public:
 
     Outputs outputsOf(const std::string &bankPath) override;
     BankSource &source(const std::string &bankPath) override;
-    OutputSink &sink() override { return m_repair; }
+    OutputSink &sink() override;
     OutputSink &listSink() override;
     std::string outputPath(const std::string &bankPath, const std::string &name) override;
     // The sink refuses an output on a bank itself, by the file's identity.
@@ -49,7 +69,13 @@ public:
 private:
     std::vector<std::string> m_banks;
     std::vector<FileIdentity> m_identities;
+    // The folder that the outputs of the bank at `bankPath` go into, "" beside the bank.
+    std::string outputFolderOf(const std::string &bankPath) const;
+
     std::string m_outputFolder;
+    std::map<std::string, std::string> m_treeFolders;
+    FoldersFirst m_copies{m_outputFolder};
+    FoldersFirst m_listFolders{m_outputFolder};
     BankFile m_repair; // its buffers serve every bank of the call; the one read of a bank
     std::optional<TextFileSink> m_lists; // of the bank read last, as readable as it
     std::map<std::string, std::optional<FileIdentity>> m_folders; // identities looked up so far
