@@ -6,7 +6,7 @@ WEB_DIR        ?= build-web
 DIST_DIR       ?= build-dist
 JOBS           ?= 2
 PACKAGES       := qt6-base-dev libcli11-dev nlohmann-json3-dev libacl1-dev fonts-dejavu-core
-TEST_PACKAGES  := desktop-file-utils appstream shared-mime-info dpkg-dev lintian clang-format \
+TEST_PACKAGES  := desktop-file-utils appstream shared-mime-info dpkg-dev lintian clang-format bash-completion \
                   xvfb xauth openbox qt6-gtk-platformtheme chromium firefox-esr webkit2gtk-driver unzip \
                   fusefat dosfstools p7zip-full python3 xdotool
 BENCH_PACKAGES := libbenchmark-dev libxcb1-dev xvfb xauth dbus-daemon at-spi2-core hyperfine jq \

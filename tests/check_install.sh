@@ -17,6 +17,7 @@ expected=(
     share/metainfo/org.brindle.BrindleFixer.metainfo.xml
     share/man/man1/brindle-fixer.1.gz
     share/man/man1/brindle-fixer-cli.1.gz
+    share/bash-completion/completions/brindle-fixer-cli
     share/doc/brindle-fixer/changelog.gz
     share/mime/packages/org.brindle.BrindleFixer.xml
     share/doc/brindle-fixer/copyright
@@ -79,6 +80,28 @@ grep -q '^[0-9]*:application/x-brindle-d10-bank:\*\.d10$' "$prefix/share/mime/gl
 grep -q '^application/x-brindle-d10-bank$' "$prefix/share/mime/types" ||
     { echo "the MIME database does not list the bank type"; status=1; }
 appstreamcli validate --no-net "$prefix/share/metainfo/org.brindle.BrindleFixer.metainfo.xml" || status=1
+
+# The installed completion, as bash-completion loads it, completes what a user types.
+completed() {
+    local line="$1" folder="$2"
+    bash -c 'source /usr/share/bash-completion/bash_completion && source "$1" && cd "$2" &&
+             COMP_LINE="$3" COMP_POINT=${#3} && read -ra COMP_WORDS <<< "$3" &&
+             [[ $3 == *" " ]] && COMP_WORDS+=("")
+             COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _brindle_fixer_cli &&
+             printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd " "' \
+        _ "$prefix/share/bash-completion/completions/brindle-fixer-cli" "$folder" "$line"
+}
+tree="$(mktemp -d)"
+mkdir "$tree/banks" && touch "$tree/a.d10" "$tree/B.D10" "$tree/notes.txt"
+for case in "brindle-fixer-cli |--help --version check repair" "brindle-fixer-cli repair --o|--output-dir" \
+            "brindle-fixer-cli check -|--help --json --quiet --recursive" \
+            "brindle-fixer-cli repair --output-dir |banks" \
+            "brindle-fixer-cli check -r |B.D10 a.d10 banks"; do
+    got="$(completed "${case%|*}" "$tree")"
+    [ "$got" = "${case#*|}" ] ||
+        { echo "completing \"${case%|*}\" gives \"$got\", not \"${case#*|}\""; status=1; }
+done
+rm -rf "$tree"
 
 if [ "$status" -eq 0 ]; then
     echo "installation complete and valid: ${#expected[@]} files"
