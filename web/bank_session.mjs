@@ -129,7 +129,19 @@ async function read(file, size, from, to) {
 
 const sameBytes = (one, other) => {
   if (one.length !== other.length) return false;
-  for (let index = 0; index < one.length; ++index) if (one[index] !== other[index]) return false;
+  let index = 0;
+  // Four bytes at a time where both lie alike across words, as two reads of one file do: the
+  // bytes up to the first whole word one by one, then the words, then the rest.
+  const head = (4 - one.byteOffset % 4) % 4;
+  if ((one.byteOffset - other.byteOffset) % 4 === 0 && one.length >= head + 4) {
+    for (; index < head; ++index) if (one[index] !== other[index]) return false;
+    const words = (one.length - head) >> 2;
+    const oneWords = new Uint32Array(one.buffer, one.byteOffset + head, words);
+    const otherWords = new Uint32Array(other.buffer, other.byteOffset + head, words);
+    for (let word = 0; word < words; ++word) if (oneWords[word] !== otherWords[word]) return false;
+    index = head + (words << 2);
+  }
+  for (; index < one.length; ++index) if (one[index] !== other[index]) return false;
   return true;
 };
 
@@ -146,7 +158,8 @@ function fileSource(file, size, sliceSize, progress = () => {}, chosen = file) {
   let last = null;
   const unchanged = async () => {
     try {
-      for (const { at, bytes } of [first, last])
+      // A bank read in one slice is read again once.
+      for (const { at, bytes } of first === last ? [first] : [first, last])
         if (!sameBytes(bytes, await read(chosen, size, at, at + bytes.length))) return false;
       return true;
     } catch {
@@ -219,6 +232,12 @@ export class BankSession {
     return this.names.repaired;
   }
 
+  // Why the copy may not be saved as the file named `chosen` the user picked for it, in the
+  // core's words; empty where it may.
+  copyNameRefusal(chosen) {
+    return this.bank.copyNameRefusal(chosen);
+  }
+
   // The bank's bytes for the core; `progress(read, size)` is told as each slice is handed over.
   source(progress) {
     return fileSource(this.file, this.size, this.sliceSize, progress);
@@ -275,9 +294,26 @@ export class BankSession {
 //   start(name, size)     (where the outputs go into one) the target that holds them, named
 //                         `name`, for at most `size` bytes: { close(), abort() }
 
-// Banks up to this size are read whole, ahead of their turn.
+// Banks up to this size are read whole, ahead of their turn, a group of them at a time.
 const PrefetchLimit = 1 << 20;
-const ReadAhead = 8;
+const GroupSize = 8;
+
+// The bytes of each of `files`, Files of the chosen banks, read in one read of the browser's
+// (each read of a File is a request to the browser's own process): an array of them, or null
+// where the group did not read whole, so that each is read alone and fails alone.
+async function groupBytes(files) {
+  try {
+    const whole = new Uint8Array(await new Blob(files).arrayBuffer());
+    if (whole.length !== files.reduce((sum, file) => sum + file.size, 0)) return null;
+    let at = 0;
+    return files.map((file) => whole.subarray(at, at += file.size));
+  } catch {
+    return null;
+  }
+}
+
+const wholeFile = (file) => file.read ? file.read(0, file.size)
+  : file.slice(0, file.size).arrayBuffer().then((bytes) => new Uint8Array(bytes));
 
 // Repairs the banks among `files` ({ folders, file }: a File and the names of the folders it
 // lies in within what was chosen), as the core's run asks.
@@ -290,39 +326,56 @@ export async function repairBanks(core, files, outputs,
                                   { progress = () => {}, isCancelled = () => false,
                                     beforeBank = async () => {} } = {}) {
   const chosen = files.map(({ folders, file }) => ({ path: [...folders, file.name].join("/"), file }));
-  const byPath = new Map(chosen.map(({ path, file }) => [path, file]));
+  // The files of each path, in the order given, which the run keeps among files of one path
+  // (a drop from several places may hold two of one name); such files are read in their turn.
+  const byPath = new Map();
+  for (const { path, file } of chosen) byPath.set(path, [...(byPath.get(path) ?? []), file]);
+  const alone = (path) => byPath.get(path).length === 1;
   const run = new core.BankRun(!!outputs.inArchive, chosen.map(({ path, file }) => ({
     path, size: file.size, unreadable: file.unreadable ?? null,
   })));
-  // Small banks are read whole, a few ahead of the one being repaired, so that the browser reads
-  // while the core works.
+  // Small banks are read whole, a group or two ahead of the one being repaired, so that the
+  // browser reads while the core works; each is read again as soon as it is read, for the look
+  // at whether it changed meanwhile, so that neither read waits on the core.
   const banks = run.banks();
   const turn = new Map(banks.map((path, index) => [path, index]));
   const ahead = new Map();
-  const readAhead = (index) => {
-    const path = banks[index];
-    const file = byPath.get(path);
-    if (!file || ahead.has(path) || file.size > PrefetchLimit) return;
-    const bytes = file.read ? file.read(0, file.size)
-      : file.slice(0, file.size).arrayBuffer().then((whole) => new Uint8Array(whole));
-    bytes.catch(() => {}); // a failure is met where the bank is read
-    ahead.set(path, bytes);
+  const groupsRead = new Set();
+  const readGroup = (group) => {
+    if (groupsRead.has(group)) return;
+    groupsRead.add(group);
+    const paths = banks.slice(group * GroupSize, (group + 1) * GroupSize)
+      .filter((path) => alone(path) && byPath.get(path)[0].size <= PrefetchLimit);
+    if (paths.length === 0) return;
+    const files = paths.map((path) => byPath.get(path)[0]);
+    // Files the page reads for the worker (WebKit's from disk) are read one by one.
+    const grouped = () => files.some((file) => file.read) ? Promise.resolve(null) : groupBytes(files);
+    const bytes = grouped();
+    const again = bytes.then(grouped);
+    for (const [index, path] of paths.entries()) {
+      const one = (reading) => reading.then((parts) => parts ? parts[index] : wholeFile(files[index]));
+      const read = { bytes: one(bytes) };
+      read.again = read.bytes.then(() => one(again));
+      for (const reading of [read.bytes, read.again]) reading.catch(() => {}); // met where read
+      ahead.set(path, read);
+    }
   };
   const command = run.command();
   await perform(command, {
     begin: async (path) => {
       progress(run.banksDone(), run.bankCount(), path);
-      for (let next = turn.get(path); next <= turn.get(path) + ReadAhead; ++next) readAhead(next);
+      const group = Math.floor(turn.get(path) / GroupSize);
+      readGroup(group);
+      readGroup(group + 1);
       await beforeBank(path);
     },
     source: (path) => {
-      const chosen = byPath.get(path);
-      const bytes = ahead.get(path);
+      const chosen = byPath.get(path).shift();
+      const read = ahead.get(path);
       ahead.delete(path);
-      const file = !bytes ? chosen : {
-        read: async (from, to) => (await bytes).subarray(from, to),
-      };
-      return fileSource(file, chosen.size, SliceSize, undefined, chosen);
+      if (!read) return fileSource(chosen, chosen.size, SliceSize);
+      const from = (reading) => ({ read: async (at, to) => (await reading).subarray(at, to) });
+      return fileSource(from(read.bytes), chosen.size, SliceSize, undefined, from(read.again));
     },
     check: outputs.check ? (path) => outputs.check(path) : null,
     open: (path) => outputs.open(path),

@@ -207,6 +207,14 @@ public:
     // "corr-{name}", the name the copy is offered under.
     std::string repairedName() const { return m_session.repairedFileName(); }
 
+    // Why the copy may not be saved under `chosen`, the name of the file the user picked for it
+    // in the save dialog (which the page cannot tell from the bank by more than its name): the
+    // bank's own, which is never replaced. Empty where it may.
+    std::string copyNameRefusal(const std::string &chosen) const
+    {
+        return chosen == m_session.bankName() ? bank::sameAsBankText(shownName()) : std::string();
+    }
+
     // The repair command on `list`, the list shown: the bank's copy written as "corr-{name}".
     // Its result: { list, listShows, errors, message, failed }: the list as it then shows,
     // whether it shows, the count of error bytes once the scan completed, the message (with,
@@ -433,10 +441,6 @@ std::string notSavedText(const std::string &failure, bool isArchive)
 {
     return bank::notSavedText(failure, isArchive);
 }
-std::string sameAsBankText(const std::string &name)
-{
-    return bank::sameAsBankText(name);
-}
 std::string tooLargeText(double size, bool isArchive)
 {
     return bank::tooLargeText(static_cast<std::uint64_t>(size), isArchive);
@@ -491,6 +495,7 @@ EMSCRIPTEN_BINDINGS(brindle_core)
         .function("newList", &PageBank::newList)
         .function("repair", &PageBank::repair, emscripten::allow_raw_pointers())
         .function("repairedName", &PageBank::repairedName)
+        .function("copyNameRefusal", &PageBank::copyNameRefusal)
         .function("exportList", &PageBank::exportList, emscripten::allow_raw_pointers());
     emscripten::class_<BankRun>("BankRun")
         .constructor<bool, val>()
@@ -508,7 +513,6 @@ EMSCRIPTEN_BINDINGS(brindle_core)
     emscripten::function("handedOverNote", &bank::handedOverNote);
     emscripten::function("noFileChosenText", &bank::noFileChosenText);
     emscripten::function("notSavedText", &notSavedText);
-    emscripten::function("sameAsBankText", &sameAsBankText);
     emscripten::function("tooLargeText", &tooLargeText);
     emscripten::function("noRoomText", &noRoomText);
     emscripten::function("runProgressText", &runProgressText);

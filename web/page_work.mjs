@@ -106,8 +106,8 @@ async function openOutput(name, size, bank = null, isArchive = false) {
   if (picked.failure) throw new CopyNotSaved(core.notSavedText(reasonOf(picked.failure), isArchive));
   if (picked.handle) {
     const { handle } = picked;
-    if (bank && handle.name === bank.file.name)
-      throw new CopyNotSaved(core.sameAsBankText(bank.shownName()));
+    const refusal = bank ? bank.copyNameRefusal(handle.name) : "";
+    if (refusal) throw new CopyNotSaved(refusal);
     // The dialog makes a new file at once; a copy that fails leaves it no trace.
     const isNew = (await handle.getFile()).size === 0;
     return streamedCopy(handle, () => ({ savedAs: handle.name, note: "" }), isArchive,

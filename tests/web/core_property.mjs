@@ -286,6 +286,37 @@ test("a run's rows come in the order a file manager shows", async () => {
                     "bank10.d10", "folder/bank0.d10", "notes.txt"]);
 });
 
+// A bank read again once read, and found changed, is not copied: wherever the change lies
+// against the words the bytes are compared in.
+test("a bank of a run changed while it was read is not copied", async () => {
+  const core = await loadCore();
+  const bank = withErrorsAt(cleanBank(), [300]);
+  for (const at of [0, 1001, 1002, 1003, bank.length - 1]) {
+    let reads = 0;
+    const changed = bank.slice();
+    changed[at] ^= 1;
+    const file = { name: "x.d10", size: bank.length,
+                   slice: (from, to) => new Blob([(reads++ === 0 ? bank : changed).subarray(from, to)]) };
+    const made = new Map();
+    const rows = await rowsOfRun(core, [{ folders: [], file }], outputsInMemory(made));
+    assert.equal(rows[0].outcome, "failed", `changed at ${at}`);
+    assert.match(rows[0].text, /changed while it was read/, `changed at ${at}`);
+    assert.equal(made.size, 0, `changed at ${at}`);
+  }
+});
+
+// A drop from several places may hold two files of one name: each is read in its turn, in the
+// order given, the second refused the name the first took.
+test("two files of one path are each repaired in their turn", async () => {
+  const core = await loadCore();
+  const made = new Map();
+  const rows = await rowsOfRun(core, [withErrorsAt(cleanBank(), [300]), cleanBank()].map((bytes) => ({
+    folders: [], file: fileOf("x.d10", bytes),
+  })), outputsInMemory(made));
+  assert.deepEqual(rows.map((row) => [row.path, row.outcome]), [["x.d10", "written"], ["x.d10", "clean"]]);
+  assert.deepEqual([...made.keys()].sort(), ["corr-x.d10", "err-x.txt"]);
+});
+
 // One fault, one result: a run over the same banks into one folder fails the same bank, for the
 // same output, with the same count, in the page as on the command line (repair --report
 // --output-dir); where both read the fault alike (a folder in an output's way),
