@@ -9,6 +9,8 @@ ProgramWindows::ProgramWindows() : Form2(m_choice)
                      [this](const QString &path) { mainWindow().showBank(path); });
     QObject::connect(&m_choice, &platform::BankChoice::bankChosen, &Form2, &QWidget::hide);
     QObject::connect(&Form2, &TForm2::bankDropped, &m_choice, &platform::BankChoice::take);
+    QObject::connect(&Form2, &TForm2::banksDropped, &Form2,
+                     [this](const QStringList &named) { openRun(named); });
 }
 
 TForm1 &ProgramWindows::mainWindow()
@@ -23,6 +25,8 @@ TForm1 &ProgramWindows::mainWindow()
     QObject::connect(&m_choice, &platform::BankChoice::choiceCancelled, Form1.get(),
                      &TForm1::keepBank);
     QObject::connect(Form1.get(), &TForm1::bankDropped, &m_choice, &platform::BankChoice::take);
+    QObject::connect(Form1.get(), &TForm1::banksDropped, Form1.get(),
+                     [this](const QStringList &named) { openRun(named); });
     // Closing the main window closes the principal window, which ends the program.
     QObject::connect(Form1.get(), &TForm1::closing, &Form2, &QWidget::close);
     return *Form1;
@@ -38,4 +42,20 @@ void ProgramWindows::start()
 void ProgramWindows::startWith(const QString &path)
 {
     m_choice.take(path);
+}
+
+void ProgramWindows::startWithMany(const QStringList &named)
+{
+    // The only window: closing it closes the principal window, which ends the program.
+    QObject::connect(&openRun(named), &RunWindow::closing, &Form2, &QWidget::close);
+}
+
+RunWindow &ProgramWindows::openRun(const QStringList &named)
+{
+    if (!m_run || !m_run->isRunning())
+        m_run = std::make_unique<RunWindow>(named);
+    m_run->show();
+    m_run->raise();
+    m_run->activateWindow();
+    return *m_run;
 }

@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <optional>
 
 namespace {
 
@@ -70,15 +69,18 @@ void describeCommandLine(QCommandLineParser &parser)
         program::Description.data(), static_cast<qsizetype>(program::Description.size())));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("BANK"),
-                                 QStringLiteral("A bank (.d10) to show at once, as if it had been "
-                                                "chosen in the start window."),
-                                 QStringLiteral("[BANK]"));
+    parser.addPositionalArgument(
+        QStringLiteral("BANK"),
+        QStringLiteral("A bank (.d10) to show at once, as if it had been chosen in the start "
+                       "window; or several banks, or a folder of them, to list in a window that "
+                       "repairs them all."),
+        QStringLiteral("[BANK...]"));
 }
 
-// brindle-fixer [Qt options] [BANK]: Qt has taken its own options out of the arguments by now.
-// Ends the process for --help, --help-all and --version, and for wrong arguments.
-std::optional<QString> bankFromCommandLine(const QApplication &application)
+// brindle-fixer [Qt options] [BANK...]: Qt has taken its own options out of the arguments by
+// now. Ends the process for --help, --help-all and --version, and for wrong arguments. Gives
+// what was named, each as an absolute path: one bank, or several or a folder (a run).
+QStringList banksFromCommandLine(const QApplication &application)
 {
     QCommandLineParser parser;
     describeCommandLine(parser);
@@ -89,14 +91,15 @@ std::optional<QString> bankFromCommandLine(const QApplication &application)
         parser.showHelp(Ended);
     if (parsed && parser.isSet(QStringLiteral("version")))
         parser.showVersion();
-    if (!parsed || parser.positionalArguments().size() > 1)
-        refuse(parsed ? QStringLiteral("Only one bank can be shown.") : parser.errorText(),
-               QLatin1Char('\n') + parser.helpText());
-    if (parser.positionalArguments().isEmpty())
-        return std::nullopt;
-    const QString bank = QFileInfo(parser.positionalArguments().constFirst()).absoluteFilePath();
-    refuseIfNotABank(bank);
-    return bank;
+    if (!parsed)
+        refuse(parser.errorText(), QLatin1Char('\n') + parser.helpText());
+    QStringList named;
+    for (const QString &name : parser.positionalArguments())
+        named << QFileInfo(name).absoluteFilePath();
+    // A run's rows say what became of each file it could not read.
+    if (named.size() == 1 && !RunWindow::isRun(named))
+        refuseIfNotABank(named.constFirst());
+    return named;
 }
 
 } // namespace
@@ -112,7 +115,7 @@ int main(int argc, char *argv[])
         qInstallMessageHandler(standardHandler);
     platform::configureApplication(application);
 
-    const std::optional<QString> bank = bankFromCommandLine(application);
+    const QStringList named = banksFromCommandLine(application);
     if (noDisplay) {
         std::fprintf(stderr, "brindle-fixer: no display could be opened: it needs a desktop "
                              "session (X11 or Wayland); for a terminal there is "
@@ -121,8 +124,10 @@ int main(int argc, char *argv[])
     }
 
     ProgramWindows windows;
-    if (bank)
-        windows.startWith(*bank);
+    if (RunWindow::isRun(named))
+        windows.startWithMany(named);
+    else if (!named.isEmpty())
+        windows.startWith(named.constFirst());
     else
         windows.start();
     application.exec();

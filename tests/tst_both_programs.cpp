@@ -309,8 +309,10 @@ void TestBothPrograms::windowProgramArguments_data()
                                << QByteArray();
     QTest::newRow("--help") << QStringList{"--help"} << 0
                             << QByteArray("Brindle for D-10 sound bank file fixer") << QByteArray();
-    QTest::newRow("two banks") << QStringList{"a.d10", "b.d10"} << 2 << QByteArray()
-                               << QByteArray("Usage:");
+    // Several banks, or a folder, are a run, whose rows say what cannot be read: taken, and
+    // here, with no display, said so.
+    QTest::newRow("two banks") << QStringList{"a.d10", "b.d10"} << 1 << QByteArray()
+                               << QByteArray("brindle-fixer: no display could be opened");
     QTest::newRow("an unknown option")
         << QStringList{"--fast"} << 2 << QByteArray() << QByteArray("Unknown option 'fast'.");
     QTest::newRow("--help-all, with Qt's own options")
@@ -337,9 +339,8 @@ void TestBothPrograms::windowProgramArguments_data()
         << QStringList{"-platform", "offscreen", "%DIR%/gone.d10"} << 2 << QByteArray()
         << QByteArray("brindle-fixer: Cannot open file \"%DIR%/gone.d10\". No such file or "
                       "directory.\n");
-    QTest::newRow("a folder") << QStringList{"%DIR%/folder.d10"} << 2 << QByteArray()
-                              << QByteArray("brindle-fixer: Cannot open file "
-                                            "\"%DIR%/folder.d10\". Is a directory.\n");
+    QTest::newRow("a folder") << QStringList{"%DIR%/folder.d10"} << 1 << QByteArray()
+                              << QByteArray("brindle-fixer: no display could be opened");
     // With no display at all, the program says so and ends, instead of aborting.
     QTest::newRow("no display") << QStringList{} << 1 << QByteArray()
                                 << QByteArray("brindle-fixer: no display could be opened");

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -124,24 +125,26 @@ void TestDesktop::drops_data()
     QTest::addColumn<QStringList>("files"); // names in the test folder, or full URLs
     QTest::addColumn<bool>("taken");
     QTest::addColumn<Qt::DropActions>("offered"); // by the drag's source
+    QTest::addColumn<bool>("asRun");              // taken as banks for the window that repairs many
 
     // A file manager offers all three; with Shift held, Qt proposes a move, as file managers
     // do between folders of one disk.
     const Qt::DropActions any = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
     for (const char *window : {"Form2", "Form1"}) {
         QTest::addRow("%s: one bank, upper-case extension", window)
-            << window << QStringList{"Bank.D10"} << true << any;
+            << window << QStringList{"Bank.D10"} << true << any << false;
         // Taken as a move, the bank would be deleted by a source that keeps Qt's contract.
         QTest::addRow("%s: one bank, offered only as a move", window)
-            << window << QStringList{"Bank.D10"} << false << Qt::DropActions(Qt::MoveAction);
+            << window << QStringList{"Bank.D10"} << false << Qt::DropActions(Qt::MoveAction)
+            << false;
         QTest::addRow("%s: not a bank", window)
-            << window << QStringList{"notes.txt"} << false << any;
-        QTest::addRow("%s: two banks", window)
-            << window << QStringList{"Bank.D10", "Bank.D10"} << false << any;
+            << window << QStringList{"notes.txt"} << false << any << false;
+        QTest::addRow("%s: two files", window)
+            << window << QStringList{"Bank.D10", "notes.txt"} << true << any << true;
         QTest::addRow("%s: a folder named like a bank", window)
-            << window << QStringList{"folder.d10"} << false << any;
+            << window << QStringList{"folder.d10"} << true << any << true;
         QTest::addRow("%s: a bank that is not local", window)
-            << window << QStringList{"https://banks.invalid/Bank.d10"} << false << any;
+            << window << QStringList{"https://banks.invalid/Bank.d10"} << false << any << false;
     }
 }
 
@@ -151,6 +154,7 @@ void TestDesktop::drops()
     QFETCH(QStringList, files);
     QFETCH(bool, taken);
     QFETCH(Qt::DropActions, offered);
+    QFETCH(bool, asRun);
     QWidget *target;
     if (window == QLatin1String("Form2")) {
         m_program->windows().start();
@@ -184,6 +188,17 @@ void TestDesktop::drops()
 
     QVERIFY(drop.isAccepted());
     QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    if (asRun) {
+        // The window for many banks lists what was dropped; the window it was dropped on stays.
+        auto *run = qApp->findChild<RunWindow *>();
+        for (QWidget *top : QApplication::topLevelWidgets())
+            run = run ? run : qobject_cast<RunWindow *>(top);
+        QVERIFY(run && run->isVisible());
+        QVERIFY(target->isVisible());
+        const auto *rows = run->findChild<QTableWidget *>(QStringLiteral("runFiles"));
+        QCOMPARE(rows->rowCount(), files.size() == 1 ? 0 : 2);
+        return;
+    }
     QCOMPARE(m_program->Form1->bankPath(), bankPath());
     QCOMPARE(m_program->label("Label6")->text(), QStringLiteral("Bank.D10"));
     QCOMPARE(m_program->listBytes(), fixtures::headerLines("Bank.D10"));

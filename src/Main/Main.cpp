@@ -90,8 +90,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
         QStringLiteral("F6 moves into the list from the buttons; Escape or Tab leaves it."));
     // A bank dropped anywhere on the window opens it, also over the list.
     Memo1->setAcceptDrops(false);
-    connect(new platform::BankDropTarget(this), &platform::BankDropTarget::bankDropped, this,
-            &TForm1::bankDropped);
+    auto *drops = new platform::BankDropTarget(this);
+    connect(drops, &platform::BankDropTarget::bankDropped, this, &TForm1::bankDropped);
+    connect(drops, &platform::BankDropTarget::banksDropped, this, &TForm1::banksDropped);
     platform::setAccessibleRole(*this, QAccessible::Window);
 
     Button1 =

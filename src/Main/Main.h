@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -45,6 +46,8 @@ signals:
     void otherBankRequested();
     // A bank was dropped on the window; it is taken as if chosen in the chooser.
     void bankDropped(const QString &path);
+    // Several files, or a folder, were dropped on the window: banks for a run.
+    void banksDropped(const QStringList &named);
     // The main window is closing, and with it the program.
     void closing();
 

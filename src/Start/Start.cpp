@@ -72,8 +72,9 @@ TForm2::TForm2(platform::BankChoice &choice, QWidget *parent) : QWidget(parent),
         QString::fromUtf8(bank::LoadBankCaption.data(), qsizetype(bank::LoadBankCaption.size())));
     platform::setAccessibleRole(*this, QAccessible::Window);
 
-    connect(new platform::BankDropTarget(this), &platform::BankDropTarget::bankDropped, this,
-            &TForm2::bankDropped);
+    auto *drops = new platform::BankDropTarget(this);
+    connect(drops, &platform::BankDropTarget::bankDropped, this, &TForm2::bankDropped);
+    connect(drops, &platform::BankDropTarget::banksDropped, this, &TForm2::banksDropped);
 
     new platform::ReturnKeyPressesButtons(this);
     new platform::FocusFrame(this);

@@ -3,6 +3,7 @@
 #include <platform/BankChoice.h>
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
@@ -27,6 +28,8 @@ public:
 signals:
     // A bank was dropped on the window; it is taken as if chosen in the chooser.
     void bankDropped(const QString &path);
+    // Several files, or a folder, were dropped on the window: banks for a run.
+    void banksDropped(const QStringList &named);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

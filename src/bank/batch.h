@@ -189,6 +189,8 @@ class RunCommand : public Command
 public:
     RunCommand(Batch &batch, RunFiles &files, std::vector<RunFile> runFiles, bool inArchive);
 
+    // The run's files in the order it takes them.
+    const std::vector<RunFile> &files() const { return m_files; }
     // The paths of the banks the run reads, in the order it takes them.
     std::vector<std::string> banks() const;
     // The banks among the files, and how many of them have ended.

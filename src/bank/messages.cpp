@@ -257,6 +257,12 @@ std::string summaryHandedOverText()
            "downloads.";
 }
 
+std::string repairAllCaption(int bankCount)
+{
+    return bankCount == 1 ? "Repair the bank and save"
+                          : "Repair all " + std::to_string(bankCount) + " banks and save";
+}
+
 std::string runProgressSpoken(int done, int total)
 {
     return "Bank " + std::to_string(done + 1) + " of " + std::to_string(total);

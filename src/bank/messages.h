@@ -104,6 +104,8 @@ std::string sameAsBankText(std::string_view name); // the file chosen for the co
 std::string tooLargeText(std::uint64_t size, bool isArchive);
 std::string noRoomText(std::uint64_t size, std::uint64_t room, bool isArchive);
 std::string summaryHandedOverText();
+// The caption of the window's button that repairs every bank of a run, `bankCount` of them.
+std::string repairAllCaption(int bankCount);
 // A run's progress as it begins its next bank, at `path`, after `done` of `total`; and as a
 // screen reader is told it.
 std::string runProgressText(int done, int total, std::string_view path);

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 class Walker
 {
 public:
-    explicit Walker(const std::string &root) : m_root(root) {}
+    Walker(const std::string &root, bool everyFile) : m_root(root), m_everyFile(everyFile) {}
 
     void walk(const std::string &folderInTree)
     {
@@ -32,7 +32,7 @@ public:
                 continue;
             if (entry.is_directory(ignored)) {
                 walk(inTree);
-            } else if (isBankFileName(name)) {
+            } else if (m_everyFile || isBankFileName(name)) {
                 // Also a file that cannot be looked at: its read then says why.
                 m_found.emplace(inTree, folderInTree);
             }
@@ -54,6 +54,7 @@ public:
 
 private:
     std::string m_root;
+    bool m_everyFile;
     std::map<std::string, std::string> m_found; // by path in the tree, the folder it lies in
     FolderWalk m_walk;
 };
@@ -62,7 +63,14 @@ private:
 
 FolderWalk banksInFolder(const std::string &root)
 {
-    Walker walker(root);
+    Walker walker(root, false);
+    walker.walk("");
+    return walker.result();
+}
+
+FolderWalk filesInFolder(const std::string &root)
+{
+    Walker walker(root, true);
     walker.walk("");
     return walker.result();
 }

@@ -32,5 +32,8 @@ struct FolderWalk
 // itself may be one), so the walk neither loops nor leaves the tree, nor takes a bank twice. A
 // folder that cannot be read is listed as such, and the walk goes on without it.
 FolderWalk banksInFolder(const std::string &root);
+// The same with every file of the tree, banks or not (`banks` then holds them all), for a run
+// that lists what it passes over.
+FolderWalk filesInFolder(const std::string &root);
 
 } // namespace bank

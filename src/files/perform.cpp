@@ -41,9 +41,19 @@ struct Files
     }
 };
 
+// A run's own output where its outputs go beside each bank: nothing to make, nothing to give up.
+void performForRun(Command &command, const Request &request)
+{
+    if (request.kind == Request::Kind::Commit)
+        return command.committed({});
+    command.done();
+}
+
 void performOne(Command &command, Files &files, std::unique_ptr<OutputFile> &output)
 {
     const Request &request = command.request();
+    if (request.isRun)
+        return performForRun(command, request);
     switch (request.kind) {
     case Request::Kind::Begin:
         if (files.run)
@@ -77,16 +87,20 @@ void performOne(Command &command, Files &files, std::unique_ptr<OutputFile> &out
     }
 }
 
+void performNext(Command &command, Files &files, std::unique_ptr<OutputFile> &output)
+{
+    try {
+        performOne(command, files, output);
+    } catch (...) {
+        command.failed(std::current_exception());
+    }
+}
+
 const RepairResult &performAll(Command &command, Files files)
 {
     std::unique_ptr<OutputFile> output;
-    while (!command.finished()) {
-        try {
-            performOne(command, files, output);
-        } catch (...) {
-            command.failed(std::current_exception());
-        }
-    }
+    while (!command.finished())
+        performNext(command, files, output);
     return command.result();
 }
 
@@ -116,6 +130,32 @@ const RepairResult &perform(Command &command, OutputSink &sink)
 const RepairResult &perform(Command &command, RunFiles &files)
 {
     return performAll(command, {nullptr, nullptr, nullptr, &files});
+}
+
+struct RunSteps::State
+{
+    Files files;
+    std::unique_ptr<OutputFile> output;
+};
+
+RunSteps::RunSteps(Command &command, RunFiles &files)
+    : m_command(command),
+      m_state(std::make_unique<State>(State{{nullptr, nullptr, nullptr, &files}, {}}))
+{
+}
+
+RunSteps::~RunSteps() = default;
+
+bool RunSteps::step()
+{
+    if (!m_command.finished())
+        performNext(m_command, m_state->files, m_state->output);
+    return !m_command.finished();
+}
+
+const Request &RunSteps::next() const
+{
+    return m_command.request();
 }
 
 } // namespace bank

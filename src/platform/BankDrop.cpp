@@ -16,29 +16,33 @@ BankDropTarget::BankDropTarget(QWidget *window) : QObject(window)
     window->installEventFilter(this);
 }
 
-std::optional<QString> BankDropTarget::draggedBank(const QMimeData *data)
+std::optional<QStringList> BankDropTarget::dragged(const QMimeData *data)
 {
-    if (!data || !data->hasUrls() || data->urls().size() != 1)
+    if (!data || !data->hasUrls() || data->urls().isEmpty())
         return std::nullopt;
-    const QUrl url = data->urls().constFirst();
-    if (!url.isLocalFile())
+    QStringList named;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile())
+            return std::nullopt;
+        named << QFileInfo(url.toLocalFile()).absoluteFilePath();
+    }
+    // One file alone is taken only as a bank; several, or a folder, are a run.
+    const QFileInfo one(named.constFirst());
+    if (named.size() == 1 && !one.isDir() && !bank::isBankFileName(one.fileName().toStdString()))
         return std::nullopt;
-    const QFileInfo file(url.toLocalFile());
-    if (!bank::isBankFileName(file.fileName().toStdString()) || file.isDir())
-        return std::nullopt;
-    return file.absoluteFilePath();
+    return named;
 }
 
-std::optional<QString> BankDropTarget::takeAsCopy(QDropEvent *event)
+std::optional<QStringList> BankDropTarget::takeAsCopy(QDropEvent *event)
 {
-    std::optional<QString> bank = draggedBank(event->mimeData());
-    if (!bank || !(event->possibleActions() & Qt::CopyAction)) {
+    std::optional<QStringList> named = dragged(event->mimeData());
+    if (!named || !(event->possibleActions() & Qt::CopyAction)) {
         event->ignore();
         return std::nullopt;
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    return bank;
+    return named;
 }
 
 bool BankDropTarget::eventFilter(QObject *watched, QEvent *event)
@@ -49,8 +53,12 @@ bool BankDropTarget::eventFilter(QObject *watched, QEvent *event)
         takeAsCopy(static_cast<QDropEvent *>(event));
         return true;
     case QEvent::Drop:
-        if (const std::optional<QString> bank = takeAsCopy(static_cast<QDropEvent *>(event)))
-            emit bankDropped(*bank);
+        if (const std::optional<QStringList> named = takeAsCopy(static_cast<QDropEvent *>(event))) {
+            if (named->size() == 1 && !QFileInfo(named->constFirst()).isDir())
+                emit bankDropped(named->constFirst());
+            else
+                emit banksDropped(*named);
+        }
         return true;
     default:
         return QObject::eventFilter(watched, event);

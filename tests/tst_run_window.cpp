@@ -1,0 +1,152 @@
+#include "support/BankFiles.h"
+#include "support/Program.h"
+#include "support/RunProgram.h"
+
+#include <bank/messages.h>
+
+#include <QDirIterator>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using fixtures::Bytes;
+
+namespace {
+
+// Every file below `folder`, by its path there, with its bytes.
+QMap<QString, QByteArray> filesBelow(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator every(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (every.hasNext()) {
+        const QString path = every.next();
+        files.insert(QDir(folder).relativeFilePath(path), fixtures::readFile(path));
+    }
+    return files;
+}
+
+void writeTree(const QString &root, const QList<std::pair<QString, Bytes>> &files)
+{
+    for (const auto &[path, bytes] : files) {
+        QDir(root).mkpath(QFileInfo(path).path());
+        fixtures::writeFile(QDir(root).filePath(path), bytes);
+    }
+}
+
+} // namespace
+
+// The window for many banks, as the program opens it when named several banks or a folder.
+class TestRunWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_program = std::make_unique<Program>(Program::Start::Nothing); }
+    void cleanup() { m_program.reset(); }
+
+    void folderRepairedWithReturnAsTheCommandLineDoes();
+    void cancelBetweenTwoWritesLeavesNoPartialOutput();
+
+private:
+    RunWindow *openRun(const QStringList &named)
+    {
+        m_program->windows().startWithMany(named);
+        auto *window = qApp->findChild<RunWindow *>(QStringLiteral("runWindow"));
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *run = qobject_cast<RunWindow *>(top))
+                window = run;
+        return window;
+    }
+    QTableWidget *rows(RunWindow *window) const
+    {
+        return window->findChild<QTableWidget *>(QStringLiteral("runFiles"));
+    }
+    QStringList column(RunWindow *window, int column) const
+    {
+        QStringList texts;
+        for (int row = 0; row < rows(window)->rowCount(); ++row)
+            texts << (rows(window)->item(row, column) ? rows(window)->item(row, column)->text()
+                                                      : QString());
+        return texts;
+    }
+
+    std::unique_ptr<Program> m_program;
+};
+
+// A folder named at start, repaired with Return: the files beside each bank are the command
+// line's (repair -r --report on the same tree), the rows say what became of each file in a file
+// manager's order, and the message gives the totals and where the files went.
+void TestRunWindow::folderRepairedWithReturnAsTheCommandLineDoes()
+{
+    QTemporaryDir dir;
+    const Bytes damaged = fixtures::withErrorsAt(fixtures::cleanBank(), {300, 9000});
+    const QList<std::pair<QString, Bytes>> tree{
+        {"banks/b10.d10", damaged},
+        {"banks/b2.d10", fixtures::cleanBank()},
+        {"banks/notes.txt", {'n'}},
+        {"banks/sub/short.D10", fixtures::withErrorsAt(fixtures::cleanBank(10000), {5000})}};
+    writeTree(dir.filePath("window"), tree);
+    writeTree(dir.filePath("cli"), tree);
+
+    RunWindow *window = openRun({dir.filePath("window/banks")});
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(column(window, 0),
+             QStringList({dir.filePath("window/banks/b2.d10"), dir.filePath("window/banks/b10.d10"),
+                          dir.filePath("window/banks/notes.txt"),
+                          dir.filePath("window/banks/sub/short.D10")}));
+    auto *repair = window->findChild<QPushButton *>(QStringLiteral("runRepair"));
+    QCOMPARE(repair->text(), QStringLiteral("Repair all 3 banks and save"));
+    QSignalSpy ended(window, &RunWindow::runEnded);
+    QCOMPARE(window->focusWidget(), repair);
+    QTest::keyClick(repair, Qt::Key_Return);
+    QVERIFY(ended.count() == 1 || ended.wait(60000));
+
+    const Run cli = runProgram(QStringLiteral(BRINDLE_CLI),
+                               {"repair", "-r", "-q", "--report", dir.filePath("cli/banks")});
+    QCOMPARE(cli.status, 0);
+    QCOMPARE(filesBelow(dir.filePath("window")), filesBelow(dir.filePath("cli")));
+    QCOMPARE(column(window, 1), QStringList({"0", "2", "", "1"}));
+    QCOMPARE(column(window, 2).at(2), QStringLiteral("skipped: not a .d10 bank file"));
+    QVERIFY(column(window, 2).at(1).startsWith("beside the bank as"));
+    const QString totals = QStringLiteral(
+        "3 banks: 2 repaired, 1 without errors, 0 failed; 1 other file skipped; 3 error bytes "
+        "in all.");
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("runTotals"))->text(), totals);
+    QCOMPARE(m_program->informations,
+             QStringList{totals + "\n" + QString::fromStdString(bank::writtenInPlaceText())});
+    // One press is one run.
+    QVERIFY(!repair->isEnabled());
+}
+
+// Cancel pressed while a large bank's copy is written: no copy of it, nor any part of one, and
+// no bank after it started; what came before stays complete.
+void TestRunWindow::cancelBetweenTwoWritesLeavesNoPartialOutput()
+{
+    QTemporaryDir dir;
+    const Bytes large = fixtures::withErrorsAt(fixtures::cleanBank(24 << 20), {300, 20 << 20});
+    const Bytes damaged = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
+    writeTree(dir.path(), {{"a.d10", damaged}, {"b large.d10", large}, {"c.d10", damaged}});
+
+    RunWindow *window =
+        openRun({dir.filePath("a.d10"), dir.filePath("b large.d10"), dir.filePath("c.d10")});
+    QVERIFY(window);
+    int writes = 0;
+    connect(window, &RunWindow::stepped, window, [&](bool writingNext) {
+        // The second write of the large bank's copy is next: its first is written.
+        if (writingNext && ++writes == 4)
+            window->findChild<QPushButton *>(QStringLiteral("runCancel"))->click();
+    });
+    QSignalSpy ended(window, &RunWindow::runEnded);
+    window->findChild<QPushButton *>(QStringLiteral("runRepair"))->click();
+    QVERIFY(ended.count() == 1 || ended.wait(60000));
+
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"a.d10", "b large.d10", "c.d10", "corr-a.d10", "err-a.txt"}));
+    QCOMPARE(column(window, 2).at(2), QString::fromStdString(bank::notStartedRow()));
+    QVERIFY2(column(window, 2).at(1).startsWith("not written: cancelled"),
+             qPrintable(column(window, 2).at(1)));
+}
+
+QTEST_MAIN(TestRunWindow)
+#include "tst_run_window.moc"
