@@ -26,6 +26,7 @@ private slots:
     void unusualNameBytesComeBackUnchanged();
     void userTypingIsSaved();
     void savedAfterCopyFailed();
+    void listGoesToAnotherFolderWhereItsOwnTakesNone();
     void failedScanForgetsTheEarlierCount();
     void chooseOtherBankKeepsEarlierReport();
     void failures_data();
@@ -188,6 +189,30 @@ void TestExport::savedAfterCopyFailed()
     QCOMPARE(m_program->informations,
              QStringList{"Error list was saved to file \"err-bank.txt\" ."});
     QCOMPARE(fixtures::readFile(m_dir.filePath(QStringLiteral("err-bank.txt"))),
+             fixtures::headerLines("bank.d10") + "1)  2. Sound 02  \r\n");
+}
+
+// A list its bank's folder does not take (a folder in its place) goes, after the error box,
+// into the folder the user chooses for it, under its own name.
+void TestExport::listGoesToAnotherFolderWhereItsOwnTakesNone()
+{
+    repairBank(QStringLiteral("bank.d10"), fixtures::withErrorsAt(fixtures::cleanBank(), {300}));
+    QDir(m_dir.path()).mkdir(QStringLiteral("err-bank.txt"));
+    QTemporaryDir elsewhere;
+    m_program->requests.clear();
+    m_program->answerChooser(elsewhere.path());
+
+    m_program->button("btnFileSave")->click();
+
+    QCOMPARE(m_program->errors.size(), 1);
+    QCOMPARE(m_program->requests.size(), 1);
+    QVERIFY(m_program->requests.constFirst().folder);
+    QCOMPARE(m_program->requests.constFirst().fileName, QStringLiteral("err-bank.txt"));
+    const QString moved = elsewhere.filePath(QStringLiteral("err-bank.txt"));
+    QCOMPARE(m_program->informations.size(), 2); // the repair's, then the list's
+    QCOMPARE(m_program->informations.last(),
+             QString::fromStdString(bank::listSavedMessage(moved.toStdString())));
+    QCOMPARE(fixtures::readFile(moved),
              fixtures::headerLines("bank.d10") + "1)  2. Sound 02  \r\n");
 }
 

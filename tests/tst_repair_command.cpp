@@ -36,6 +36,7 @@ private slots:
     void repairedCopyCannotBeCreated_data();
     void repairedCopyCannotBeCreated();
     void copyLandsBesideBankOutsideCurrentDirectory();
+    void aFolderThatTakesNoCopyOffersAnother();
     void runAgainAfterFailureAppendsNewSeries();
 
 private:
@@ -220,6 +221,46 @@ void TestRepairCommand::repairedCopyCannotBeCreated()
     QVERIFY(m_program->button("btnSave")->isEnabled());
     if (inTheWay == QLatin1String("read-only"))
         QCOMPARE(fixtures::readFile(repairedPath()), QByteArray("\x01\x02\x03"));
+}
+
+// A bank on read-only media: after the error box, a folder chosen for the copy takes it, under
+// its own name; the press adds one series to the list, and the message names where the copy
+// went. Cancelled, the chooser leaves things as the failure left them.
+void TestRepairCommand::aFolderThatTakesNoCopyOffersAnother()
+{
+    const Bytes bank = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
+    chooseBankWith(bank);
+    QTemporaryDir elsewhere;
+    const QString moved = elsewhere.filePath(QStringLiteral("corr-bank.d10"));
+    for (const bool answered : {false, true}) {
+        m_program->errors.clear();
+        m_program->requests.clear();
+        FaultyFiles faults;
+        // Every file the program would make in the bank's folder is refused, as on a
+        // write-protected card; the bank itself is read.
+        faults.readOnlyFolder = QDir(m_dir.path()).canonicalPath().toStdString();
+        m_program->answerChooser(answered ? std::optional<QString>(elsewhere.path())
+                                          : std::nullopt);
+
+        m_program->button("btnSave")->click();
+
+        QCOMPARE(m_program->errors.size(), 1);
+        QVERIFY2(m_program->errors.constFirst().endsWith(repairedPath()),
+                 qPrintable(m_program->errors.constFirst()));
+        QCOMPARE(m_program->requests.size(), 1);
+        QVERIFY(m_program->requests.constFirst().folder);
+        QCOMPARE(m_program->requests.constFirst().fileName, QStringLiteral("corr-bank.d10"));
+        QCOMPARE(m_program->requests.constFirst().initialDir, m_dir.path());
+        // One series for each press, the repair done again elsewhere adding none.
+        QCOMPARE(m_program->listBytes(),
+                 Header + QByteArray("1)  2. Sound 02  \r\n").repeated(answered ? 2 : 1));
+        QVERIFY(!QFile::exists(repairedPath()));
+        QCOMPARE(QFile::exists(moved), answered);
+    }
+    QCOMPARE(fixtures::readFile(moved), fixtures::asByteArray(bank::repairBytes(bank)));
+    QCOMPARE(m_program->informations, QStringList{QString::fromStdString(bank::repairedMessage(
+                                          "bank.d10", 1, moved.toStdString()))});
+    QVERIFY(!m_program->button("btnSave")->isEnabled());
 }
 
 void TestRepairCommand::copyLandsBesideBankOutsideCurrentDirectory()

@@ -14,6 +14,7 @@
 #include <platform/FailureBoundary.h>
 #include <platform/FocusFrame.h>
 #include <platform/Messages.h>
+#include <platform/OpenDialog.h>
 #include <platform/ReturnKeyPressesButtons.h>
 #include <platform/VisibleText.h>
 #include <platform/WindowLook.h>
@@ -252,38 +253,90 @@ void TForm1::btnStrClick()
     listScan(repair);
 }
 
+namespace {
+
+// After the error box of a failure to write `output` in its folder, the user may choose another
+// folder for it, where the command is done again: the output there, under its own name, shown
+// by its full path. Nothing when the failure was not about writing it, or no folder was chosen.
+std::optional<bank::Output> anotherPlaceFor(QWidget *window, const bank::CommandFailure &failure,
+                                            const bank::Output &output)
+{
+    if (failure.outputPath.empty())
+        return std::nullopt;
+    try {
+        std::rethrow_exception(failure.thrown);
+    } catch (const std::exception &thrown) {
+        platform::showErrorBox(thrown);
+    }
+    const std::string name(bank::fileNamePart(output.path));
+    const std::optional<QString> folder = platform::chooseFolderFor(
+        window, strings::fromNativePath(name),
+        strings::fromNativePath(bank::folderPart(bank::absolutePath(output.path))));
+    if (!folder)
+        return std::nullopt;
+    const std::string path = bank::joinPath(strings::toNativePath(*folder), name);
+    return bank::Output{path, path};
+}
+
+} // namespace
+
 void TForm1::btnSaveClick()
 {
-    const bank::RepairResult result = [this] {
-        const platform::BusyCursor busy;
-        bank::BankFile repair;
-        // The copy goes on from the very read that was scanned, and lands beside the bank.
-        bank::RepairResult repaired = repair.repair(m_bankPathBytes, m_session, Memo1->text(),
-                                                    bank::outputsFor(m_bankPathBytes).repaired);
-        m_bankAccess = repaired.errorCount ? repair.bankAccess() : std::nullopt;
-        return repaired;
-    }();
-    // The list is set once, whole, as the core built it.
-    if (result.listShows) {
-        Memo1->setText(result.list);
-        Memo1->show();
+    // One press is one repair: where the copy is done again in another folder, the list gets
+    // the error lines of that repair alone.
+    const std::string listBefore = Memo1->text();
+    bank::Output repairedOutput = bank::outputsFor(m_bankPathBytes).repaired;
+    for (;;) {
+        const bank::RepairResult result = [&] {
+            const platform::BusyCursor busy;
+            bank::BankFile repair;
+            // The copy goes on from the very read that was scanned, and lands beside the bank.
+            bank::RepairResult repaired =
+                repair.repair(m_bankPathBytes, m_session, listBefore, repairedOutput);
+            m_bankAccess = repaired.errorCount ? repair.bankAccess() : std::nullopt;
+            return repaired;
+        }();
+        // The list is set once, whole, as the core built it.
+        if (result.listShows) {
+            Memo1->setText(result.list);
+            Memo1->show();
+        }
+        if (result.failure) {
+            if (const auto elsewhere = anotherPlaceFor(this, *result.failure, repairedOutput)) {
+                repairedOutput = *elsewhere;
+                continue;
+            }
+            // Any other failure ends the command here, and the failure boundary shows it.
+            if (result.failure->outputPath.empty())
+                std::rethrow_exception(result.failure->thrown);
+            return;
+        }
+        platform::showInformation(strings::fromNativePath(result.message));
+        btnSave->setEnabled(false);
+        return;
     }
-    // A failure ends the command here, and the failure boundary shows it in the error box.
-    if (result.failure)
-        std::rethrow_exception(result.failure->thrown);
-    platform::showInformation(strings::fromNativePath(result.message));
-    btnSave->setEnabled(false);
 }
 
 void TForm1::btnFileSaveClick()
 {
-    const bank::RepairResult result = [this] {
-        const platform::BusyCursor busy;
-        return bank::saveErrorList(m_bankPathBytes, m_session, Memo1->text(),
-                                   bank::outputsFor(m_bankPathBytes).errorList, m_bankAccess);
-    }();
-    // As for the repair: a failure ends the command here, in the error box.
-    if (result.failure)
-        std::rethrow_exception(result.failure->thrown);
-    platform::showInformation(strings::fromNativePath(result.message));
+    bank::Output listOutput = bank::outputsFor(m_bankPathBytes).errorList;
+    for (;;) {
+        const bank::RepairResult result = [&] {
+            const platform::BusyCursor busy;
+            return bank::saveErrorList(m_bankPathBytes, m_session, Memo1->text(), listOutput,
+                                       m_bankAccess);
+        }();
+        if (result.failure) {
+            // As for the repair: another folder may take the list.
+            if (const auto elsewhere = anotherPlaceFor(this, *result.failure, listOutput)) {
+                listOutput = *elsewhere;
+                continue;
+            }
+            if (result.failure->outputPath.empty())
+                std::rethrow_exception(result.failure->thrown);
+            return;
+        }
+        platform::showInformation(strings::fromNativePath(result.message));
+        return;
+    }
 }

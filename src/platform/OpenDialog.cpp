@@ -116,6 +116,16 @@ std::optional<QString> QtFileChooser::choose(const ChooserRequest &request)
     QFileDialog dialog(request.parent);
     dialog.setObjectName(QStringLiteral("OpenDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (request.folder) {
+        dialog.setWindowTitle(QStringLiteral("Choose a folder for %1").arg(request.fileName));
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.setDirectory(request.initialDir);
+        placeChooser(dialog, request.parent);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+    }
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // AnyFile: a typed name is taken even when no such file exists (the repair then says so).
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -132,6 +142,17 @@ std::optional<QString> QtFileChooser::choose(const ChooserRequest &request)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+}
+
+std::optional<QString> chooseFolderFor(QWidget *parent, const QString &fileName,
+                                       const QString &refused)
+{
+    ChooserRequest request;
+    request.initialDir = refused;
+    request.fileName = fileName;
+    request.parent = parent;
+    request.folder = true;
+    return chooser().choose(request);
 }
 
 bool OpenDialog::Execute(QWidget *parent)

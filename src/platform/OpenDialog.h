@@ -16,6 +16,8 @@ struct ChooserRequest
     QString initialDir;
     QString fileName; // preset in the name field
     QWidget *parent = nullptr;
+    // A folder is chosen instead, for a file of that name: the dialog says which.
+    bool folder = false;
 };
 
 // Runs the file chooser and returns the chosen full path, or nothing on a cancel.
@@ -28,6 +30,11 @@ public:
 
 // The chooser in use; a null argument brings back the real one. Returns the old one.
 FileChooser *setFileChooser(FileChooser *chooser);
+
+// Asks, with the chooser in use, for another folder to put the file named `fileName` in, where
+// the folder `refused` did not take it. The chosen folder's full path, or nothing on a cancel.
+std::optional<QString> chooseFolderFor(QWidget *parent, const QString &fileName,
+                                       const QString &refused);
 
 // Qt's own file dialog (the same on every desktop).
 class QtFileChooser : public FileChooser

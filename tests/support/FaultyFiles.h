@@ -6,7 +6,9 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -58,6 +60,8 @@ public:
     mode_t mountMode = 0;
     // Called before each read with its number (from 0): a test changes a bank part-way there.
     std::function<void(int call)> beforeRead;
+    // A folder (its canonical path) on read-only media: nothing in it is opened for writing.
+    std::string readOnlyFolder;
 
     int openat(int folder, const char *path, int flags, mode_t mode) override
     {
@@ -65,6 +69,9 @@ public:
             errno = EOPNOTSUPP;
             return -1;
         }
+        if (!readOnlyFolder.empty() && (flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0 &&
+            folderOf(folder, path) == readOnlyFolder)
+            return refused(EROFS);
         return fails(Open) ? -1 : FileOperations::openat(folder, path, flags, mode);
     }
     ssize_t read(int descriptor, void *buffer, std::size_t size) override
@@ -158,6 +165,27 @@ public:
     }
 
 private:
+    // The canonical path of the folder that `path`, opened relative to `folder`, lands in.
+    static std::string folderOf(int folder, const char *path)
+    {
+        std::string where;
+        if (path[0] == '/' || folder == AT_FDCWD) {
+            where = path;
+        } else {
+            char linked[4096];
+            const std::string link = "/proc/self/fd/" + std::to_string(folder);
+            const ssize_t length = ::readlink(link.c_str(), linked, sizeof linked);
+            if (length <= 0)
+                return {};
+            where = std::string(linked, std::size_t(length)) + "/" + path;
+        }
+        std::error_code ignored;
+        const auto canonical = std::filesystem::weakly_canonical(where, ignored);
+        // O_TMPFILE names the folder itself.
+        return std::filesystem::is_directory(canonical, ignored) ? canonical.string()
+                                                                 : canonical.parent_path().string();
+    }
+
     static int refused(int error)
     {
         errno = error;
