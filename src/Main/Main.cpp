@@ -278,65 +278,70 @@ std::optional<bank::Output> anotherPlaceFor(QWidget *window, const bank::Command
     return bank::Output{path, path};
 }
 
+// One press of a command that writes `output`: `attempt(output)` runs it, and where it could
+// not write there, it runs again in the folder the user then chooses, until it writes or no
+// folder is chosen. Returns the last result.
+template <typename Attempt>
+bank::RepairResult inAFolderThatTakesIt(QWidget *window, bank::Output output, Attempt attempt)
+{
+    for (;;) {
+        bank::RepairResult result = attempt(output);
+        const auto elsewhere =
+            result.failure ? anotherPlaceFor(window, *result.failure, output) : std::nullopt;
+        if (!elsewhere)
+            return result;
+        output = *elsewhere;
+    }
+}
+
+// Whether `result` failed. A failure of the output's was shown already, with the offer of
+// another folder; any other ends the command here, and the failure boundary shows it.
+bool failed(const bank::RepairResult &result)
+{
+    if (result.failure && result.failure->outputPath.empty())
+        std::rethrow_exception(result.failure->thrown);
+    return result.failure.has_value();
+}
+
 } // namespace
 
 void TForm1::btnSaveClick()
 {
-    // One press is one repair: where the copy is done again in another folder, the list gets
-    // the error lines of that repair alone.
+    // Where the copy is done again in another folder, the list gets the error lines of that
+    // repair alone: one press is one repair.
     const std::string listBefore = Memo1->text();
-    bank::Output repairedOutput = bank::outputsFor(m_bankPathBytes).repaired;
-    for (;;) {
-        const bank::RepairResult result = [&] {
-            const platform::BusyCursor busy;
-            bank::BankFile repair;
-            // The copy goes on from the very read that was scanned, and lands beside the bank.
-            bank::RepairResult repaired =
-                repair.repair(m_bankPathBytes, m_session, listBefore, repairedOutput);
-            m_bankAccess = repaired.errorCount ? repair.bankAccess() : std::nullopt;
-            return repaired;
-        }();
-        // The list is set once, whole, as the core built it.
-        if (result.listShows) {
-            Memo1->setText(result.list);
-            Memo1->show();
-        }
-        if (result.failure) {
-            if (const auto elsewhere = anotherPlaceFor(this, *result.failure, repairedOutput)) {
-                repairedOutput = *elsewhere;
-                continue;
+    const bank::RepairResult result = inAFolderThatTakesIt(
+        this, bank::outputsFor(m_bankPathBytes).repaired, [&](const bank::Output &repaired) {
+            bank::RepairResult repairResult = [&] {
+                const platform::BusyCursor busy;
+                bank::BankFile repair;
+                // The copy goes on from the very read that was scanned.
+                bank::RepairResult done =
+                    repair.repair(m_bankPathBytes, m_session, listBefore, repaired);
+                m_bankAccess = done.errorCount ? repair.bankAccess() : std::nullopt;
+                return done;
+            }();
+            // The list is set once, whole, as the core built it.
+            if (repairResult.listShows) {
+                Memo1->setText(repairResult.list);
+                Memo1->show();
             }
-            // Any other failure ends the command here, and the failure boundary shows it.
-            if (result.failure->outputPath.empty())
-                std::rethrow_exception(result.failure->thrown);
-            return;
-        }
-        platform::showInformation(strings::fromNativePath(result.message));
-        btnSave->setEnabled(false);
+            return repairResult;
+        });
+    if (failed(result))
         return;
-    }
+    platform::showInformation(strings::fromNativePath(result.message));
+    btnSave->setEnabled(false);
 }
 
 void TForm1::btnFileSaveClick()
 {
-    bank::Output listOutput = bank::outputsFor(m_bankPathBytes).errorList;
-    for (;;) {
-        const bank::RepairResult result = [&] {
+    const bank::RepairResult result = inAFolderThatTakesIt(
+        this, bank::outputsFor(m_bankPathBytes).errorList, [&](const bank::Output &list) {
             const platform::BusyCursor busy;
-            return bank::saveErrorList(m_bankPathBytes, m_session, Memo1->text(), listOutput,
+            return bank::saveErrorList(m_bankPathBytes, m_session, Memo1->text(), list,
                                        m_bankAccess);
-        }();
-        if (result.failure) {
-            // As for the repair: another folder may take the list.
-            if (const auto elsewhere = anotherPlaceFor(this, *result.failure, listOutput)) {
-                listOutput = *elsewhere;
-                continue;
-            }
-            if (result.failure->outputPath.empty())
-                std::rethrow_exception(result.failure->thrown);
-            return;
-        }
+        });
+    if (!failed(result))
         platform::showInformation(strings::fromNativePath(result.message));
-        return;
-    }
 }

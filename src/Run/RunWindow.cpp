@@ -50,13 +50,13 @@ RunWindow::RunWindow(const QStringList &named, QWidget *parent) : QWidget(parent
     setWindowTitle(platform::windowCaption());
     resize(640, 440);
 
-    m_runFiles = gather(named);
+    std::vector<bank::RunFile> runFiles = gather(named);
     std::vector<std::string> paths;
-    for (const bank::RunFile &file : m_runFiles)
+    for (const bank::RunFile &file : runFiles)
         paths.push_back(file.path);
     m_files = std::make_unique<bank::BatchFiles>(paths, std::string());
     m_batch = std::make_unique<bank::Batch>(*m_files, true, bank::visibleText);
-    m_run = std::make_unique<bank::RunCommand>(*m_batch, *m_files, m_runFiles, false);
+    m_run = std::make_unique<bank::RunCommand>(*m_batch, *m_files, std::move(runFiles), false);
 
     m_table = new QTableWidget(0, 3, this);
     m_table->setObjectName(QStringLiteral("runFiles"));
@@ -117,7 +117,7 @@ RunWindow::RunWindow(const QStringList &named, QWidget *parent) : QWidget(parent
 
 RunWindow::~RunWindow() = default;
 
-std::vector<bank::RunFile> RunWindow::gather(const QStringList &named)
+std::vector<bank::RunFile> RunWindow::gather(const QStringList &named) const
 {
     std::vector<bank::RunFile> files;
     for (const QString &name : named) {

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QProgressBar;
@@ -60,9 +61,9 @@ private:
     void showRows();
     void openListOf(int row);
 
-    std::vector<bank::RunFile> gather(const QStringList &named);
+    // The files of the run: those named, and a folder's and those below it.
+    std::vector<bank::RunFile> gather(const QStringList &named) const;
 
-    std::vector<bank::RunFile> m_runFiles;
     QStringList m_lists; // by row, once the run has ended: the error list written, if any
     std::unique_ptr<bank::BatchFiles> m_files;
     std::unique_ptr<bank::Batch> m_batch;
