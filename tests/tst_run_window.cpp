@@ -4,35 +4,32 @@
 
 #include <bank/messages.h>
 
-#include <QDirIterator>
+#include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using fixtures::Bytes;
+using fixtures::filesBelow;
+using fixtures::writeTree;
 
 namespace {
 
-// Every file below `folder`, by its path there, with its bytes.
-QMap<QString, QByteArray> filesBelow(const QString &folder)
+// What the window asks the desktop to open, kept instead of opened.
+class OpenedFiles : public QObject
 {
-    QMap<QString, QByteArray> files;
-    QDirIterator every(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (every.hasNext()) {
-        const QString path = every.next();
-        files.insert(QDir(folder).relativeFilePath(path), fixtures::readFile(path));
-    }
-    return files;
-}
+    Q_OBJECT
 
-void writeTree(const QString &root, const QList<std::pair<QString, Bytes>> &files)
-{
-    for (const auto &[path, bytes] : files) {
-        QDir(root).mkpath(QFileInfo(path).path());
-        fixtures::writeFile(QDir(root).filePath(path), bytes);
-    }
-}
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList paths;
+
+public slots:
+    void open(const QUrl &url) { paths << url.toLocalFile(); }
+};
 
 } // namespace
 
@@ -47,6 +44,8 @@ private slots:
 
     void folderRepairedWithReturnAsTheCommandLineDoes();
     void cancelBetweenTwoWritesLeavesNoPartialOutput();
+    void closedDuringTheRunLeavesNoPartialOutput();
+    void aRowOpensItsBanksList();
 
 private:
     RunWindow *openRun(const QStringList &named)
@@ -146,6 +145,65 @@ void TestRunWindow::cancelBetweenTwoWritesLeavesNoPartialOutput()
     QCOMPARE(column(window, 2).at(2), QString::fromStdString(bank::notStartedRow()));
     QVERIFY2(column(window, 2).at(1).startsWith("not written: cancelled"),
              qPrintable(column(window, 2).at(1)));
+}
+
+// The window closed while a large bank's copy is written: the run is cancelled first, so its
+// copy is given up whole, and the program ends, with exit code 0.
+void TestRunWindow::closedDuringTheRunLeavesNoPartialOutput()
+{
+    QTemporaryDir dir;
+    const Bytes large = fixtures::withErrorsAt(fixtures::cleanBank(24 << 20), {300, 20 << 20});
+    const Bytes damaged = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
+    writeTree(dir.path(), {{"a.d10", damaged}, {"b large.d10", large}, {"c.d10", damaged}});
+
+    RunWindow *window =
+        openRun({dir.filePath("a.d10"), dir.filePath("b large.d10"), dir.filePath("c.d10")});
+    QVERIFY(window);
+    QSignalSpy closing(window, &RunWindow::closing);
+    int writes = 0;
+    connect(window, &RunWindow::stepped, window, [&](bool writingNext) {
+        if (writingNext && ++writes == 4)
+            window->close();
+    });
+    window->findChild<QPushButton *>(QStringLiteral("runRepair"))->click();
+    QTimer stuck;
+    connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stuck.start(60000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(closing.count(), 1);
+
+    QVERIFY(!window->isRunning());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"a.d10", "b large.d10", "c.d10", "corr-a.d10", "err-a.txt"}));
+    QCOMPARE(fixtures::readFile(dir.filePath("b large.d10")), fixtures::asByteArray(large));
+}
+
+// Once the run has ended, a row opens its bank's error list (Return or a double-click), as the
+// desktop opens a text file; a row with no list opens nothing.
+void TestRunWindow::aRowOpensItsBanksList()
+{
+    QTemporaryDir dir;
+    writeTree(dir.path(), {{"a.d10", fixtures::withErrorsAt(fixtures::cleanBank(), {300})},
+                           {"b.d10", fixtures::cleanBank()}});
+    RunWindow *window = openRun({dir.path()});
+    QVERIFY(window);
+    QSignalSpy ended(window, &RunWindow::runEnded);
+    window->findChild<QPushButton *>(QStringLiteral("runRepair"))->click();
+    QVERIFY(ended.count() == 1 || ended.wait(60000));
+
+    OpenedFiles opened;
+    QTableWidget *table = rows(window);
+    table->setFocus();
+    table->setCurrentCell(1, 0);
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(opened.paths, QStringList());
+    table->setCurrentCell(0, 2);
+    QTest::keyClick(table, Qt::Key_Return);
+    QCOMPARE(opened.paths, QStringList{dir.filePath("err-a.txt")});
+    const QPoint cell = table->visualItemRect(table->item(0, 0)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(opened.paths, QStringList({dir.filePath("err-a.txt"), dir.filePath("err-a.txt")}));
 }
 
 QTEST_MAIN(TestRunWindow)

@@ -208,12 +208,7 @@ void RunWindow::showRows()
         m_table->setItem(row, 2,
                          new QTableWidgetItem(
                              fromCore(bank::withPlainLineBreaks(m_batch->rowText(done, false)))));
-        QString list;
-        for (const bank::Outcome &outcome : done.outcomes)
-            if (QFileInfo(QString::fromStdString(outcome.writtenPath)).suffix() ==
-                QLatin1String("txt"))
-                list = QFile::decodeName(QByteArray::fromStdString(outcome.writtenPath));
-        m_lists << list;
+        m_lists << QFile::decodeName(QByteArray::fromStdString(done.listWritten));
     }
     m_table->resizeRowsToContents();
     m_progressText->clear();

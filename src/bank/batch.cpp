@@ -329,6 +329,7 @@ void Batch::record(const std::string &bankPath, const RepairResult &result,
         return;
     }
     row.outcomes.push_back({exported->message, exported->written.at(0)});
+    row.listWritten = exported->written.at(0);
     m_written.emplace(m_files.key(exported->written.at(0)), exported->written.at(0));
 }
 

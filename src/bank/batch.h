@@ -117,6 +117,7 @@ struct BatchRow
     Result result = Result::Clean;
     std::optional<int> errorCount; // once the bank's scan completed
     std::vector<Outcome> outcomes; // each message, and the file it wrote
+    std::string listWritten;       // the bank's error list, once written whole
     std::optional<CommandFailure> failure;
     std::optional<std::string> notDelivered; // why what it wrote went nowhere
 };

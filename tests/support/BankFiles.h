@@ -7,13 +7,18 @@
 #include <bank_maker.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QMap>
 #include <QString>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Banks made by code for the tests, by the one maker of test banks (tools/banks).
@@ -65,6 +70,27 @@ inline QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray("<missing>");
     return file.readAll();
+}
+
+// A tree of files below `root`, each made with the folders above it.
+inline void writeTree(const QString &root, const QList<std::pair<QString, Bytes>> &files)
+{
+    for (const auto &[path, bytes] : files) {
+        QDir(root).mkpath(QFileInfo(path).path());
+        writeFile(QDir(root).filePath(path), bytes);
+    }
+}
+
+// Every file below `folder`, hidden ones too, by its path there, with its bytes.
+inline QMap<QString, QByteArray> filesBelow(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator every(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (every.hasNext()) {
+        const QString path = every.next();
+        files.insert(QDir(folder).relativeFilePath(path), readFile(path));
+    }
+    return files;
 }
 
 inline QByteArray asByteArray(const Bytes &bytes)

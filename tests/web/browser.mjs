@@ -272,41 +272,66 @@ const freePort = () => new Promise((resolve) => {
 
 // WebKitGTK: the same pages through WebDriver, which has no hook before a page's scripts run:
 // the downloads are caught from the page's load on, and the page's errors are not seen.
+// How long MiniBrowser may take to come up for a new session. Now and then it never does, and
+// WebKitWebDriver then waits for it for ever: the driver is started again, with a browser anew.
+const SessionStartLimit = 30000;
+const SessionStartTries = 3;
+
 class WebKit {
   static async start() {
+    const webkit = new WebKit();
+    await webkit.startDriver();
+    return webkit;
+  }
+
+  constructor() {
+    this.engine = "webkit";
+    this.drivers = [];
+  }
+
+  async startDriver() {
     const port = await freePort();
-    const driverProcess = spawn(Engines.webkit.driver, [`--port=${port}`],
-                                { stdio: "ignore", detached: true, env: browserEnvironment() });
-    runningGroups.add(driverProcess.pid);
-    const server = `http://127.0.0.1:${port}`;
+    this.driverProcess = spawn(Engines.webkit.driver, [`--port=${port}`],
+                               { stdio: "ignore", detached: true, env: browserEnvironment() });
+    runningGroups.add(this.driverProcess.pid);
+    this.server = `http://127.0.0.1:${port}`;
     for (let tries = 0; ; ++tries) {
       try {
-        await fetch(`${server}/status`);
+        await fetch(`${this.server}/status`);
         break;
       } catch (failure) {
         if (tries > 100) throw failure;
         await new Promise((resolve) => setTimeout(resolve, 50));
       }
     }
-    return new WebKit(driverProcess, server);
-  }
-
-  constructor(driverProcess, server) {
-    this.engine = "webkit";
-    this.driverProcess = driverProcess;
-    this.server = server;
-    this.drivers = [];
   }
 
   // WebKitWebDriver runs one session at a time: a new page ends the one before.
   async newPage() {
     await this.endSessions(); // (no scripts before the page's own: WebDriver has no hook)
-    const driver = await new Builder().usingServer(this.server).withCapabilities({
-      browserName: "MiniBrowser",
-      "webkitgtk:browserOptions": { binary: Engines.webkit.executablePath, args: ["--automation"] },
-    }).build();
-    this.drivers.push(driver);
-    return new WebDriverPage(driver);
+    for (let tries = 1; ; ++tries) {
+      const driver = new Builder().usingServer(this.server).withCapabilities({
+        browserName: "MiniBrowser",
+        "webkitgtk:browserOptions": { binary: Engines.webkit.executablePath, args: ["--automation"] },
+      }).build();
+      let timer;
+      const started = await Promise.race([
+        driver.getSession().then(() => true),
+        new Promise((resolve) => { timer = setTimeout(() => resolve(false), SessionStartLimit); }),
+      ]);
+      clearTimeout(timer);
+      if (started) {
+        this.drivers.push(driver);
+        return new WebDriverPage(driver);
+      }
+      // The driver and the browser it waits for are one process group.
+      killGroup(this.driverProcess.pid);
+      driver.getSession().catch(() => {});
+      if (tries === SessionStartTries)
+        throw new Error(`MiniBrowser did not start within ${SessionStartLimit} ms, ${tries} times`);
+      console.error(`MiniBrowser did not come up within ${SessionStartLimit} ms; trying again`);
+      await this.startDriver();
+    }
   }
 
   async endSessions() {
