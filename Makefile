@@ -14,7 +14,8 @@ BENCH_PACKAGES := libbenchmark-dev libxcb1-dev xvfb xauth dbus-daemon at-spi2-co
 # emscripten brings Debian's node too, which the page's tests run under.
 WEB_PACKAGES   := emscripten
 
-.PHONY: run test bench web dist deps configure programs build sanitize-build clean
+.PHONY: run test bench web dist deps configure programs build sanitize-build clean \
+        rest-of-tests sanitized-tests
 
 deps:
 	tools/install-deps.sh $(PACKAGES)
@@ -54,15 +55,24 @@ dist: deps web
 	tools/make-dist.sh $(DIST_DIR) $(WEB_DIR) dist
 
 # The core's tests and its files' first: built alone, they report within a few minutes of a
-# fresh clone. Then the rest of the programs and tests, the sanitizer's tree and the page.
+# fresh clone. Then the rest of the programs and tests and the page; the rest of the tests run
+# beside the sanitizer's tree being built and run, since the browsers' tests leave much of the
+# machine idle while they wait on a browser.
 test: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target tests_core tests_files
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS) -L '^(core|files)$$'
-	$(MAKE) build sanitize-build web
+	$(MAKE) build web
 	tools/install-deps.sh $(TEST_PACKAGES)
 	command -v npm >/dev/null || tools/install-deps.sh npm
 	npm ci --prefix tests/web --no-audit --no-fund
+	$(MAKE) -j2 --output-sync=line rest-of-tests sanitized-tests
+
+rest-of-tests:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS) -LE '^(core|files)$$'
+
+# At a lower priority, so that it takes the time the other tests leave.
+sanitized-tests:
+	nice -n 10 $(MAKE) sanitize-build
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
 bench: deps web

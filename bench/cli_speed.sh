@@ -15,14 +15,20 @@ runs=10
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
 echo "$($cli --version), $(hyperfine --version)"
 
+# Before each timed run: an empty output folder, and with REPLACED set, an earlier output there
+# under that name for the run to replace.
+prepare() {
+    echo "rm -rf $out; mkdir $out; ${REPLACED:+head -c 4096 /dev/zero > $out/$REPLACED;} sync"
+}
+
 # Median seconds of each command of one hyperfine run (in the order given), side by side.
 medians() {
-    hyperfine --style none --warmup 2 --runs "$runs" --prepare "rm -rf $out; mkdir $out; sync" \
+    hyperfine --style none --warmup 2 --runs "$runs" --prepare "$(prepare)" \
         --export-json "$work/times.json" "$@" > /dev/null 2> "$work/hyperfine.log"
     jq -r '.results[].median' "$work/times.json"
 }
 
-# row LABEL GOAL_TEXT CLI_COMMAND FLOOR_COMMAND [GOAL_RATIO]
+# row LABEL GOAL_TEXT CLI_COMMAND FLOOR_COMMAND
 row() {
     local label="$1" goal="$2" ours="$3" floor="$4"
     mapfile -t times < <(medians "$ours" "$floor")
@@ -39,15 +45,21 @@ cat "$work"/many/* "$work/sparse.d10" "$work/dense.d10" > /dev/null # into the p
 echo
 echo "| work | brindle-fixer-cli repair | floor | ratio | goal |"
 echo "|---|---|---|---|---|"
-row "1,000 banks of 29,441 bytes, 69% damaged; floor: cp -r" "at most 1.05" \
-    "$cli repair --output-dir $out $work/many/*.d10 > /dev/null" "cp -r $work/many $out/copy"
-row "the same with --report; floor: cp -r" "at most 1.3" \
-    "$cli repair --report --output-dir $out $work/many/*.d10 > /dev/null" "cp -r $work/many $out/copy"
-row "512 MiB, one error byte per 64 KiB; floor: cat" "at most 1.05" \
-    "$cli repair --output-dir $out $work/sparse.d10 > /dev/null" "cat $work/sparse.d10 > $out/copy"
-row "512 MiB, one error byte per ~3 KB; floor: cat" "at most 1.15" \
-    "$cli repair --output-dir $out $work/dense.d10 > /dev/null" "cat $work/dense.d10 > $out/copy"
-row "the same; against tr -d '\\376'" "at most 0.5" \
+row "1,000 banks of 29,441 bytes, 69% damaged; floor: cp -a" "at most 1.1" \
+    "$cli repair --output-dir $out $work/many/*.d10 > /dev/null" "cp -a $work/many $out/copy"
+row "the same with --report; floor: cp -a" "at most 1.3" \
+    "$cli repair --report --output-dir $out $work/many/*.d10 > /dev/null" "cp -a $work/many $out/copy"
+row "512 MiB, one error byte per 64 KiB, into a new folder; floor: dd bs=256K" "at most 1.05" \
+    "$cli repair --output-dir $out $work/sparse.d10 > /dev/null" \
+    "dd if=$work/sparse.d10 of=$out/copy bs=256K status=none"
+row "512 MiB, one error byte per ~3 KB, into a new folder; floor: dd bs=256K" "at most 1.05" \
+    "$cli repair --output-dir $out $work/dense.d10 > /dev/null" \
+    "dd if=$work/dense.d10 of=$out/copy bs=256K status=none"
+REPLACED=corr-sparse.d10 row \
+    "512 MiB, one error byte per 64 KiB, replacing an earlier copy; floor: dd bs=256K conv=fdatasync" \
+    "at most 1.05" "$cli repair --output-dir $out $work/sparse.d10 > /dev/null" \
+    "dd if=$work/sparse.d10 of=$out/corr-sparse.d10 bs=256K conv=fdatasync status=none"
+row "512 MiB, one error byte per ~3 KB; against tr -d '\\376'" "at most 0.33 (3 x faster)" \
     "$cli repair --output-dir $out $work/dense.d10 > /dev/null" "tr -d '\\376' < $work/dense.d10 > $out/copy"
 
 rm -rf "$out" && mkdir "$out"

@@ -83,6 +83,7 @@ private slots:
     void replacedFileKeepsItsOwner();
     void copyGoesOnlyToWhoMayReadTheBank_data();
     void copyGoesOnlyToWhoMayReadTheBank();
+    void foldersOfARunWalkedOncePerFolder();
     void accessFailures_data();
     void accessFailures();
     void fileSystemWithoutPermissions_data();
@@ -520,6 +521,43 @@ void TestOutputs::copyGoesOnlyToWhoMayReadTheBank()
 // system that keeps no lists gets the bits the bank's list allows, narrower than its mode
 // shows; and where the check as another user cannot be made, the output is kept private and
 // the message says that the check could not be made.
+// A run walks the folders on the way to the banks of one folder once: a bank reached through a
+// link, or a folder that is no longer the one walked, is walked anew.
+void TestOutputs::foldersOfARunWalkedOncePerFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(::chmod(fixtures::native(dir.path()).c_str(), 0755) == 0);
+    auto folder = [&](const QString &name, mode_t mode) {
+        return QDir(dir.path()).mkdir(name) &&
+               ::chmod(fixtures::native(dir.filePath(name)).c_str(), mode) == 0;
+    };
+    QVERIFY(folder("open", 0755) && folder("closed", 0700));
+    fixtures::writeFile(dir.filePath("open/a.d10"), Bank);
+    fixtures::writeFile(dir.filePath("closed/b.d10"), Bank);
+    QVERIFY(QFile::link(dir.filePath("closed/b.d10"), dir.filePath("open/link.d10")));
+    for (const char *bank : {"open/a.d10", "closed/b.d10"})
+        QVERIFY(::chmod(fixtures::native(dir.filePath(bank)).c_str(), 0644) == 0);
+
+    bank::FolderReaches reaches;
+    // Whether everybody else reaches the bank at `path`, as the run sees it; nothing where it
+    // cannot be opened.
+    auto othersReach = [&](const QString &path) -> std::optional<bool> {
+        bank::PosixFile file;
+        if (bank::PosixFile::openForReading(fixtures::native(dir.filePath(path)), file, &reaches) !=
+            0)
+            return std::nullopt;
+        return file.readAccess()->othersReach;
+    };
+    QCOMPARE(othersReach("open/a.d10"), std::optional(true));
+    QCOMPARE(othersReach("open/link.d10"), std::optional(false));
+    QCOMPARE(othersReach("open/a.d10"), std::optional(true));
+    // Another folder now has the name, and everybody else is kept out of it.
+    QVERIFY(QDir(dir.path()).rename("open", "moved"));
+    QVERIFY(folder("open", 0700));
+    fixtures::writeFile(dir.filePath("open/a.d10"), Bank);
+    QCOMPARE(othersReach("open/a.d10"), std::optional(false));
+}
+
 void TestOutputs::accessFailures_data()
 {
     QTest::addColumn<QString>("kind");

@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
+
 using fixtures::Bytes;
 using fixtures::filesBelow;
 using fixtures::writeTree;
@@ -56,6 +59,29 @@ private:
             if (auto *run = qobject_cast<RunWindow *>(top))
                 window = run;
         return window;
+    }
+    // Three banks, the second a large one, opened as a run in `dir`; `act` is done while the
+    // large bank's copy is written, its first write done and its second next.
+    RunWindow *openRunActingInALargeBank(const QTemporaryDir &dir,
+                                         const std::function<void(RunWindow *)> &act)
+    {
+        const Bytes damaged = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
+        writeTree(dir.path(),
+                  {{"a.d10", damaged}, {"b large.d10", largeBank()}, {"c.d10", damaged}});
+        RunWindow *window =
+            openRun({dir.filePath("a.d10"), dir.filePath("b large.d10"), dir.filePath("c.d10")});
+        if (window) {
+            auto writes = std::make_shared<int>(0);
+            connect(window, &RunWindow::stepped, window, [window, writes, act](bool writingNext) {
+                if (writingNext && ++*writes == 4)
+                    act(window);
+            });
+        }
+        return window;
+    }
+    static Bytes largeBank()
+    {
+        return fixtures::withErrorsAt(fixtures::cleanBank(24 << 20), {300, 20 << 20});
     }
     QTableWidget *rows(RunWindow *window) const
     {
@@ -123,19 +149,10 @@ void TestRunWindow::folderRepairedWithReturnAsTheCommandLineDoes()
 void TestRunWindow::cancelBetweenTwoWritesLeavesNoPartialOutput()
 {
     QTemporaryDir dir;
-    const Bytes large = fixtures::withErrorsAt(fixtures::cleanBank(24 << 20), {300, 20 << 20});
-    const Bytes damaged = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
-    writeTree(dir.path(), {{"a.d10", damaged}, {"b large.d10", large}, {"c.d10", damaged}});
-
-    RunWindow *window =
-        openRun({dir.filePath("a.d10"), dir.filePath("b large.d10"), dir.filePath("c.d10")});
-    QVERIFY(window);
-    int writes = 0;
-    connect(window, &RunWindow::stepped, window, [&](bool writingNext) {
-        // The second write of the large bank's copy is next: its first is written.
-        if (writingNext && ++writes == 4)
-            window->findChild<QPushButton *>(QStringLiteral("runCancel"))->click();
+    RunWindow *window = openRunActingInALargeBank(dir, [](RunWindow *run) {
+        run->findChild<QPushButton *>(QStringLiteral("runCancel"))->click();
     });
+    QVERIFY(window);
     QSignalSpy ended(window, &RunWindow::runEnded);
     window->findChild<QPushButton *>(QStringLiteral("runRepair"))->click();
     QVERIFY(ended.count() == 1 || ended.wait(60000));
@@ -152,19 +169,9 @@ void TestRunWindow::cancelBetweenTwoWritesLeavesNoPartialOutput()
 void TestRunWindow::closedDuringTheRunLeavesNoPartialOutput()
 {
     QTemporaryDir dir;
-    const Bytes large = fixtures::withErrorsAt(fixtures::cleanBank(24 << 20), {300, 20 << 20});
-    const Bytes damaged = fixtures::withErrorsAt(fixtures::cleanBank(), {300});
-    writeTree(dir.path(), {{"a.d10", damaged}, {"b large.d10", large}, {"c.d10", damaged}});
-
-    RunWindow *window =
-        openRun({dir.filePath("a.d10"), dir.filePath("b large.d10"), dir.filePath("c.d10")});
+    RunWindow *window = openRunActingInALargeBank(dir, [](RunWindow *run) { run->close(); });
     QVERIFY(window);
     QSignalSpy closing(window, &RunWindow::closing);
-    int writes = 0;
-    connect(window, &RunWindow::stepped, window, [&](bool writingNext) {
-        if (writingNext && ++writes == 4)
-            window->close();
-    });
     window->findChild<QPushButton *>(QStringLiteral("runRepair"))->click();
     QTimer stuck;
     connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
@@ -175,7 +182,7 @@ void TestRunWindow::closedDuringTheRunLeavesNoPartialOutput()
     QVERIFY(!window->isRunning());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList({"a.d10", "b large.d10", "c.d10", "corr-a.d10", "err-a.txt"}));
-    QCOMPARE(fixtures::readFile(dir.filePath("b large.d10")), fixtures::asByteArray(large));
+    QCOMPARE(fixtures::readFile(dir.filePath("b large.d10")), fixtures::asByteArray(largeBank()));
 }
 
 // Once the run has ended, a row opens its bank's error list (Return or a double-click), as the

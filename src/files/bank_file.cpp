@@ -63,7 +63,7 @@ std::span<const std::uint8_t> BankFile::next()
 {
     if (!m_opened) {
         m_opened = true;
-        if (const int error = PosixFile::openForReading(m_bankPath, m_bank))
+        if (const int error = PosixFile::openForReading(m_bankPath, m_bank, &m_reaches))
             throw cannotOpen(m_bankPath, error);
         if (const int error = m_bank.readFully(m_buffer, m_buffered))
             throw cannotRead(m_bankPath, error);

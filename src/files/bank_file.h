@@ -73,6 +73,7 @@ private:
 
     std::string m_bankPath;
     PosixFile m_bank;
+    FolderReaches m_reaches; // kept for every bank this object reads
     std::vector<std::uint8_t, PageAligned<std::uint8_t>> m_buffer; // one read of the bank
     std::size_t m_buffered = 0; // bytes of the last read in m_buffer
     bool m_opened = false;      // the bank was opened and read once

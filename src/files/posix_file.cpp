@@ -159,7 +159,8 @@ int clearNonBlocking(int descriptor)
 
 } // namespace
 
-int PosixFile::openForReading(const std::string &path, PosixFile &file) noexcept
+int PosixFile::openForReading(const std::string &path, PosixFile &file,
+                              FolderReaches *reaches) noexcept
 {
     PosixFile opened(fileOperations().openat(AT_FDCWD, path.c_str(),
                                              O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0));
@@ -177,7 +178,7 @@ int PosixFile::openForReading(const std::string &path, PosixFile &file) noexcept
     if (const int error = clearNonBlocking(opened.m_descriptor))
         return error;
     opened.m_identity = FileIdentity{status.st_dev, status.st_ino};
-    opened.m_access = readAccessOf(opened.m_descriptor, status, path);
+    opened.m_access = readAccessOf(opened.m_descriptor, status, path, reaches);
     opened.m_size = static_cast<std::uint64_t>(status.st_size);
     opened.m_modified = status.st_mtim;
     opened.m_changed = status.st_ctim;

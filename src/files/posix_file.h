@@ -80,8 +80,10 @@ public:
     int close() noexcept;
 
     // Opens an existing plain file for reading. A folder, FIFO, socket or device is refused
-    // (without ever blocking on it), since reading one would hang or never end.
-    static int openForReading(const std::string &path, PosixFile &file) noexcept;
+    // (without ever blocking on it), since reading one would hang or never end. The folders on
+    // its way are looked at through `reaches` where there is one (see FolderReaches).
+    static int openForReading(const std::string &path, PosixFile &file,
+                              FolderReaches *reaches = nullptr) noexcept;
 
     // The identity of the open file.
     int identity(FileIdentity &identity) const noexcept;

@@ -121,9 +121,55 @@ mode_t entryBits(acl_t acl, acl_tag_t tag, mode_t fallback)
     return fallback;
 }
 
+// Others reach the bank through the folders of its real path, whatever links led here.
+void narrowByRealPath(ReadAccess &access)
+{
+    if (char *real = ::realpath(access.path.c_str(), nullptr)) {
+        narrowByFolders(real, access);
+        std::free(real);
+    } else {
+        access.groupReaches = access.othersReach = false;
+    }
+}
+
 } // namespace
 
-ReadAccess readAccessOf(int descriptor, const struct stat &status, const std::string &path)
+void FolderReaches::narrow(ReadAccess &access, const struct stat &status)
+{
+    const std::size_t slash = access.path.rfind('/');
+    const std::string folder = slash == 0 ? std::string("/") : access.path.substr(0, slash);
+    struct stat named
+    {
+    };
+    struct stat folderStatus
+    {
+    };
+    // The bank as named, no link, is the file opened, in the folder as named now.
+    const bool plain = ::lstat(access.path.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+                       named.st_dev == status.st_dev && named.st_ino == status.st_ino &&
+                       ::stat(folder.c_str(), &folderStatus) == 0;
+    if (plain) {
+        const auto known = m_known.find(folder);
+        if (known != m_known.end() && known->second.device == folderStatus.st_dev &&
+            known->second.inode == folderStatus.st_ino && known->second.group == access.group) {
+            access.groupReaches = access.groupReaches && known->second.groupReaches;
+            access.othersReach = access.othersReach && known->second.othersReach;
+            return;
+        }
+    }
+    ReadAccess walked;
+    walked.path = access.path;
+    walked.group = access.group;
+    narrowByRealPath(walked);
+    access.groupReaches = access.groupReaches && walked.groupReaches;
+    access.othersReach = access.othersReach && walked.othersReach;
+    if (plain)
+        m_known[folder] = {folderStatus.st_dev, folderStatus.st_ino, access.group,
+                           walked.groupReaches, walked.othersReach};
+}
+
+ReadAccess readAccessOf(int descriptor, const struct stat &status, const std::string &path,
+                        FolderReaches *reaches)
 {
     ReadAccess access;
     access.owner = status.st_uid;
@@ -135,13 +181,10 @@ ReadAccess readAccessOf(int descriptor, const struct stat &status, const std::st
         access.acl.reset(acl, [](acl_t held) { ::acl_free(held); });
     else if (errno != EOPNOTSUPP)
         access.aclError = errno != 0 ? errno : EIO;
-    // Others reach the bank through the folders of its real path, whatever links led here.
-    if (char *real = ::realpath(access.path.c_str(), nullptr)) {
-        narrowByFolders(real, access);
-        std::free(real);
-    } else {
-        access.groupReaches = access.othersReach = false;
-    }
+    if (reaches)
+        reaches->narrow(access, status);
+    else
+        narrowByRealPath(access);
     return access;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 
 #include <sys/acl.h>
 #include <sys/stat.h>
@@ -33,8 +34,33 @@ struct ReadAccess
     bool othersReach = true;
 };
 
-// The read access of the bank open as `descriptor`, described by `status`, named `path`.
-ReadAccess readAccessOf(int descriptor, const struct stat &status, const std::string &path);
+// What the folders on the way to the banks of one folder let their group and everybody else do,
+// kept by whoever reads many banks (a run) so that each folder is walked once: a bank's folder,
+// named again, is looked at once more, and walked again only where it is no longer the same
+// folder (its device and inode), or the bank is reached through a link.
+class FolderReaches
+{
+public:
+    // Sets `access.groupReaches` and `access.othersReach` for the bank at `access.path`
+    // (absolute), opened as `status` describes.
+    void narrow(ReadAccess &access, const struct stat &status);
+
+private:
+    struct Known
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        gid_t group = 0;
+        bool groupReaches = false;
+        bool othersReach = false;
+    };
+    std::unordered_map<std::string, Known> m_known; // by the folder's path as named
+};
+
+// The read access of the bank open as `descriptor`, described by `status`, named `path`; the
+// folders on its way are looked at through `reaches` where there is one.
+ReadAccess readAccessOf(int descriptor, const struct stat &status, const std::string &path,
+                        FolderReaches *reaches = nullptr);
 
 // The most that an output of the bank may let its owner, its group and others do, as permission
 // bits: the bank's bits as its access list narrows them (its owner's entry, its owning group's
