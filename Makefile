@@ -65,7 +65,7 @@ test: configure
 	tools/install-deps.sh $(TEST_PACKAGES)
 	command -v npm >/dev/null || tools/install-deps.sh npm
 	npm ci --prefix tests/web --no-audit --no-fund
-	$(MAKE) -j2 --output-sync=line rest-of-tests sanitized-tests
+	$(MAKE) -j2 rest-of-tests sanitized-tests
 
 rest-of-tests:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS) -LE '^(core|files)$$'

@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 
 namespace {
 
@@ -53,17 +54,12 @@ TForm2::TForm2(platform::BankChoice &choice, QWidget *parent) : QWidget(parent),
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(-16, 0, 449, 257);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Unscaled, or where the screen is scaled by 2 (or more), the picture drawn at twice the size
-    // (title@2x.jpg, which QIcon finds by Qt's naming rule), never an enlarged blur.
-    Image1->setPixmap(
-        QIcon(QStringLiteral(":/assets/title.jpg")).pixmap(QSize(448, 280), devicePixelRatioF()));
     Image1->setAccessibleName(QStringLiteral("Brindle file fixer"));
     Image1->setAccessibleDescription(QStringLiteral("Title picture"));
 
     BitBtn1 = new QPushButton(this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(144, 144, 129, 89);
-    BitBtn1->setIcon(buttonPicture());
     BitBtn1->setIconSize(QSize(139, 77));
     BitBtn1->setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(BitBtn1);
@@ -87,6 +83,23 @@ void TForm2::BitBtn1Click()
     StartDir = QDir::currentPath();
     // Once a bank is shown this window is hidden, and the chooser belongs to the window in use.
     m_choice.choose(isVisible() ? this : QApplication::activeWindow(), StartDir);
+}
+
+void TForm2::showEvent(QShowEvent *event)
+{
+    // Drawn when first shown: a program opened on a bank shows its main window without them.
+    if (Image1->pixmap().isNull())
+        drawPictures();
+    QWidget::showEvent(event);
+}
+
+void TForm2::drawPictures()
+{
+    // Unscaled, or where the screen is scaled by 2 (or more), the picture drawn at twice the size
+    // (title@2x.jpg, which QIcon finds by Qt's naming rule), never an enlarged blur.
+    Image1->setPixmap(
+        QIcon(QStringLiteral(":/assets/title.jpg")).pixmap(QSize(448, 280), devicePixelRatioF()));
+    BitBtn1->setIcon(buttonPicture());
 }
 
 void TForm2::closeEvent(QCloseEvent *event)

@@ -33,8 +33,12 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // The title picture and the button's, drawn for the screen the window is shown on.
+    void drawPictures();
+
     QLabel *Image1;
     QPushButton *BitBtn1;
     platform::BankChoice &m_choice;
