@@ -70,9 +70,7 @@ test: configure
 rest-of-tests:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS) -LE '^(core|files)$$'
 
-# At a lower priority, so that it takes the time the other tests leave.
-sanitized-tests:
-	nice -n 10 $(MAKE) sanitize-build
+sanitized-tests: sanitize-build
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
 bench: deps web
