@@ -70,7 +70,10 @@ test: configure
 rest-of-tests:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS) -LE '^(core|files)$$'
 
-sanitized-tests: sanitize-build
+# At a lower priority, so that it takes the time the other tests leave, and at worst ends
+# after them as it would have alone.
+sanitized-tests:
+	nice -n 10 $(MAKE) sanitize-build
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
 bench: deps web

@@ -5,6 +5,10 @@
 #include <bank/messages.h>
 
 #include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -49,6 +53,7 @@ private slots:
     void cancelBetweenTwoWritesLeavesNoPartialOutput();
     void closedDuringTheRunLeavesNoPartialOutput();
     void aRowOpensItsBanksList();
+    void rowsAndTotalsAsThePageShowsThem();
 
 private:
     RunWindow *openRun(const QStringList &named)
@@ -116,10 +121,8 @@ void TestRunWindow::folderRepairedWithReturnAsTheCommandLineDoes()
 
     RunWindow *window = openRun({dir.filePath("window/banks")});
     QVERIFY(window && window->isVisible());
-    QCOMPARE(column(window, 0),
-             QStringList({dir.filePath("window/banks/b2.d10"), dir.filePath("window/banks/b10.d10"),
-                          dir.filePath("window/banks/notes.txt"),
-                          dir.filePath("window/banks/sub/short.D10")}));
+    // Each file by its path in the folder named, as the page names a chosen folder's files.
+    QCOMPARE(column(window, 0), QStringList({"b2.d10", "b10.d10", "notes.txt", "sub/short.D10"}));
     auto *repair = window->findChild<QPushButton *>(QStringLiteral("runRepair"));
     QCOMPARE(repair->text(), QStringLiteral("Repair all 3 banks and save"));
     QSignalSpy ended(window, &RunWindow::runEnded);
@@ -133,7 +136,10 @@ void TestRunWindow::folderRepairedWithReturnAsTheCommandLineDoes()
     QCOMPARE(filesBelow(dir.filePath("window")), filesBelow(dir.filePath("cli")));
     QCOMPARE(column(window, 1), QStringList({"0", "2", "", "1"}));
     QCOMPARE(column(window, 2).at(2), QStringLiteral("skipped: not a .d10 bank file"));
-    QVERIFY(column(window, 2).at(1).startsWith("beside the bank as"));
+    QCOMPARE(column(window, 2).at(1),
+             QStringLiteral("beside the bank as \"corr-b10.d10\" and \"err-b10.txt\""));
+    QCOMPARE(column(window, 2).at(3),
+             QStringLiteral("beside the bank as \"sub/corr-short.D10\" and \"sub/err-short.txt\""));
     const QString totals = QStringLiteral(
         "3 banks: 2 repaired, 1 without errors, 0 failed; 1 other file skipped; 3 error bytes "
         "in all.");
@@ -185,8 +191,8 @@ void TestRunWindow::closedDuringTheRunLeavesNoPartialOutput()
     QCOMPARE(fixtures::readFile(dir.filePath("b large.d10")), fixtures::asByteArray(largeBank()));
 }
 
-// Once the run has ended, a row opens its bank's error list (Return or a double-click), as the
-// desktop opens a text file; a row with no list opens nothing.
+// Once the run has ended, the rows have the focus, and a row opens its bank's error list (Return
+// or a double-click), as the desktop opens a text file; a row with no list opens nothing.
 void TestRunWindow::aRowOpensItsBanksList()
 {
     QTemporaryDir dir;
@@ -198,19 +204,67 @@ void TestRunWindow::aRowOpensItsBanksList()
     window->findChild<QPushButton *>(QStringLiteral("runRepair"))->click();
     QVERIFY(ended.count() == 1 || ended.wait(60000));
 
+    // The rows have the focus, on the first.
     OpenedFiles opened;
     QTableWidget *table = rows(window);
-    table->setFocus();
-    table->setCurrentCell(1, 0);
+    QCOMPARE(window->focusWidget(), table);
     QTest::keyClick(table, Qt::Key_Return);
-    QCOMPARE(opened.paths, QStringList());
-    table->setCurrentCell(0, 2);
+    QCOMPARE(opened.paths, QStringList{dir.filePath("err-a.txt")});
+    QTest::keyClick(table, Qt::Key_Down);
     QTest::keyClick(table, Qt::Key_Return);
     QCOMPARE(opened.paths, QStringList{dir.filePath("err-a.txt")});
     const QPoint cell = table->visualItemRect(table->item(0, 0)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell);
     QCOMPARE(opened.paths, QStringList({dir.filePath("err-a.txt"), dir.filePath("err-a.txt")}));
+}
+
+// The rows and the totals the window shows for a folder are those the page shows for the same
+// folder repaired in place (in Chromium): each file by its path in the folder, its error bytes
+// and what became of it, word for word.
+void TestRunWindow::rowsAndTotalsAsThePageShowsThem()
+{
+    const QString script = qEnvironmentVariable("BRINDLE_PAGE_ROWS");
+    if (script.isEmpty())
+        QSKIP("set beside the page's where the page is built: ctest -L page");
+    QTemporaryDir dir;
+    const QList<std::pair<QString, Bytes>> tree{
+        {"b10.d10", fixtures::withErrorsAt(fixtures::cleanBank(), {300, 9000})},
+        {"b2.d10", fixtures::cleanBank()},
+        {"notes.txt", {'n'}},
+        {"tiny.d10", Bytes(100, std::uint8_t{0xFE})},
+        {"sub/short.D10", fixtures::withErrorsAt(fixtures::cleanBank(10000), {5000})}};
+    writeTree(dir.filePath("window"), tree);
+    writeTree(dir.filePath("page"), tree);
+
+    QProcess page;
+    page.start(QStringLiteral("node"),
+               {script, qEnvironmentVariable("BRINDLE_WEB_DIR"), dir.filePath("page")});
+    QVERIFY(page.waitForFinished(240000));
+    QVERIFY2(page.exitCode() == 0, page.readAllStandardError().constData());
+    const QJsonObject shown = QJsonDocument::fromJson(page.readAllStandardOutput()).object();
+    QStringList pageRows;
+    for (const QJsonValue &row : shown.value(QStringLiteral("rows")).toArray()) {
+        QStringList cells;
+        for (const QJsonValue &cell : row.toArray())
+            cells << cell.toString();
+        pageRows << cells.join(QStringLiteral(" | "));
+    }
+
+    RunWindow *window = openRun({dir.filePath("window")});
+    QVERIFY(window);
+    QSignalSpy ended(window, &RunWindow::runEnded);
+    window->findChild<QPushButton *>(QStringLiteral("runRepair"))->click();
+    QVERIFY(ended.count() == 1 || ended.wait(60000));
+    QStringList windowRows;
+    for (int row = 0; row < rows(window)->rowCount(); ++row)
+        windowRows << QStringList({column(window, 0).at(row), column(window, 1).at(row),
+                                   column(window, 2).at(row)})
+                          .join(QStringLiteral(" | "));
+
+    QCOMPARE(windowRows, pageRows);
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("runTotals"))->text(),
+             shown.value(QStringLiteral("totals")).toString());
 }
 
 QTEST_MAIN(TestRunWindow)

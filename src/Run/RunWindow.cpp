@@ -9,10 +9,10 @@
 #include <platform/Application.h>
 #include <platform/Messages.h>
 #include <platform/ReturnKeyPressesButtons.h>
-#include <platform/VisibleText.h>
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,10 +31,34 @@ QString fromCore(const std::string &text)
     return QString::fromStdString(text);
 }
 
-// A path as the window shows it: plain text, its controls made visible.
-QString shownPath(const std::string &path)
+// The folder the run's files are named from, as the page names a chosen folder's files: the
+// folder named alone, or the one that holds everything named. Empty: none but the root.
+std::string folderOfRun(const QStringList &named)
 {
-    return platform::visibleText(QString::fromStdString(path));
+    if (named.size() == 1 && QFileInfo(named.constFirst()).isDir())
+        return QFile::encodeName(QDir::cleanPath(named.constFirst())).toStdString();
+    QString common;
+    for (const QString &name : named) {
+        const QString folder = QFileInfo(QDir::cleanPath(name)).path();
+        if (common.isNull())
+            common = folder;
+        while (common != folder && !folder.startsWith(common + QLatin1Char('/')) &&
+               common != QLatin1String("/"))
+            common = QFileInfo(common).path();
+    }
+    return common == QLatin1String("/") ? std::string() : QFile::encodeName(common).toStdString();
+}
+
+// A path as the window shows it: by its path in `folder` where it lies below it, as plain
+// text, its controls made visible.
+bank::RepairSession::ShowName namedFrom(std::string folder)
+{
+    return [folder = std::move(folder)](std::string_view path) {
+        if (!folder.empty() && path.size() > folder.size() + 1 && path.starts_with(folder) &&
+            path[folder.size()] == '/')
+            path.remove_prefix(folder.size() + 1);
+        return bank::visibleText(path);
+    };
 }
 
 } // namespace
@@ -55,7 +79,8 @@ RunWindow::RunWindow(const QStringList &named, QWidget *parent) : QWidget(parent
     for (const bank::RunFile &file : runFiles)
         paths.push_back(file.path);
     m_files = std::make_unique<bank::BatchFiles>(paths, std::string());
-    m_batch = std::make_unique<bank::Batch>(*m_files, true, bank::visibleText);
+    m_show = namedFrom(folderOfRun(named));
+    m_batch = std::make_unique<bank::Batch>(*m_files, true, m_show);
     m_run = std::make_unique<bank::RunCommand>(*m_batch, *m_files, std::move(runFiles), false);
 
     m_table = new QTableWidget(0, 3, this);
@@ -75,7 +100,7 @@ RunWindow::RunWindow(const QStringList &named, QWidget *parent) : QWidget(parent
     for (const bank::RunFile &file : m_run->files()) {
         const int row = m_table->rowCount();
         m_table->insertRow(row);
-        m_table->setItem(row, 0, new QTableWidgetItem(shownPath(file.path)));
+        m_table->setItem(row, 0, new QTableWidgetItem(fromCore(m_show(file.path))));
     }
 
     m_progress = new QProgressBar(this);
@@ -181,6 +206,10 @@ void RunWindow::step()
     }
     m_cancel->setEnabled(false);
     showRows();
+    // The rows take the focus from the button no longer pressable: arrows go through them, and
+    // Return opens a row's list.
+    m_table->setCurrentCell(0, 0);
+    m_table->setFocus();
     const std::string &where = m_run->result().message;
     platform::showInformation(fromCore(m_batch->totals() + "\n" + where));
     emit runEnded();
@@ -191,8 +220,8 @@ void RunWindow::showProgress()
     m_progress->setValue(m_run->banksDone());
     const bank::Request &next = m_steps->next();
     if (next.kind == bank::Request::Kind::Begin && !next.isRun)
-        m_progressText->setText(fromCore(bank::runProgressText(
-            m_run->banksDone(), m_run->bankCount(), bank::visibleText(next.bank))));
+        m_progressText->setText(fromCore(
+            bank::runProgressText(m_run->banksDone(), m_run->bankCount(), m_show(next.bank))));
 }
 
 void RunWindow::showRows()
@@ -201,7 +230,7 @@ void RunWindow::showRows()
     m_lists.clear();
     for (int row = 0; row < int(rows.size()) && row < m_table->rowCount(); ++row) {
         const bank::BatchRow &done = rows[std::size_t(row)];
-        m_table->setItem(row, 0, new QTableWidgetItem(shownPath(done.path)));
+        m_table->setItem(row, 0, new QTableWidgetItem(fromCore(m_show(done.path))));
         m_table->setItem(
             row, 1,
             new QTableWidgetItem(done.errorCount ? QString::number(*done.errorCount) : QString()));

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <bank/repair_session.h>
+
 #include <memory>
 #include <vector>
 
@@ -64,6 +66,8 @@ private:
     // The files of the run: those named, and a folder's and those below it.
     std::vector<bank::RunFile> gather(const QStringList &named) const;
 
+    // How a file's path is shown: by its path in the folder the run's files are named from.
+    bank::RepairSession::ShowName m_show;
     QStringList m_lists; // by row, once the run has ended: the error list written, if any
     std::unique_ptr<bank::BatchFiles> m_files;
     std::unique_ptr<bank::Batch> m_batch;

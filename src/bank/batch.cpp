@@ -179,7 +179,7 @@ std::string ArchiveFiles::outputPath(const std::string &bankPath, const std::str
 }
 
 Batch::Batch(RunFiles &files, bool withLists, RepairSession::ShowName show)
-    : m_files(files), m_withLists(withLists), m_show(show)
+    : m_files(files), m_withLists(withLists), m_show(std::move(show))
 {
 }
 

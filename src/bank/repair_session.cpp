@@ -63,7 +63,7 @@ private:
 };
 
 RepairSession::RepairSession(std::string bankName, ShowName show)
-    : m_bankName(std::move(bankName)), m_show(show)
+    : m_bankName(std::move(bankName)), m_show(std::move(show))
 {
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -30,8 +31,9 @@ class RepairSession
 public:
     // How a front end shows a file name or path in its messages: escaped for a terminal
     // (terminalText) on the command line, its controls made visible (visibleText) in the
-    // windows and the page. Every name in every message passes through it.
-    using ShowName = std::string (*)(std::string_view);
+    // windows and the page; the window for many banks also names each file by its path in the
+    // folder named. Every name in every message passes through it.
+    using ShowName = std::function<std::string(std::string_view)>;
 
     // `bankName` is the bank's file name, which its outputs are named after; `show` is the
     // front end's rule for names, which every session has.
