@@ -127,6 +127,11 @@ void TestRunWindow::folderRepairedWithReturnAsTheCommandLineDoes()
     QCOMPARE(repair->text(), QStringLiteral("Repair all 3 banks and save"));
     QSignalSpy ended(window, &RunWindow::runEnded);
     QCOMPARE(window->focusWidget(), repair);
+    // Tab goes between the button and the rows (Cancel, not yet pressable, is passed over).
+    QTest::keyClick(repair, Qt::Key_Tab);
+    QCOMPARE(window->focusWidget(), rows(window));
+    QTest::keyClick(rows(window), Qt::Key_Backtab);
+    QCOMPARE(window->focusWidget(), repair);
     QTest::keyClick(repair, Qt::Key_Return);
     QVERIFY(ended.count() == 1 || ended.wait(60000));
 
