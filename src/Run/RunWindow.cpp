@@ -231,8 +231,8 @@ void RunWindow::showRows()
     const std::vector<bank::BatchRow> &rows = m_batch->rows();
     m_lists.clear();
     for (int row = 0; row < int(rows.size()) && row < m_table->rowCount(); ++row) {
+        // Its file is named in its row already, from the run's files, in the same order.
         const bank::BatchRow &done = rows[std::size_t(row)];
-        m_table->setItem(row, 0, new QTableWidgetItem(fromCore(m_show(done.path))));
         m_table->setItem(
             row, 1,
             new QTableWidgetItem(done.errorCount ? QString::number(*done.errorCount) : QString()));
